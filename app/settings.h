@@ -1,0 +1,40 @@
+#pragma once
+// The per-user settings store: text values by application, section and key.
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace ox {
+
+inline constexpr const char* kAppName = "Oxtavel";
+
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  virtual std::string Read(const std::string& app, const std::string& section, const std::string& key,
+                           const std::string& defaultValue) = 0;
+  virtual void Write(const std::string& app, const std::string& section, const std::string& key,
+                     const std::string& value) = 0;
+};
+
+// In memory, for tests and for a run without a settings file.
+class MemorySettings : public SettingsStore {
+ public:
+  std::string Read(const std::string& app, const std::string& section, const std::string& key,
+                   const std::string& defaultValue) override;
+  void Write(const std::string& app, const std::string& section, const std::string& key,
+             const std::string& value) override;
+  bool Has(const std::string& app, const std::string& section, const std::string& key) const;
+
+  std::map<std::tuple<std::string, std::string, std::string>, std::string> values;
+};
+
+// The installed settings store (a MemorySettings until the program installs another).
+SettingsStore& Settings();
+void SetSettings(SettingsStore* store);  // not owned; nullptr restores the default
+
+// Shorthands for the program's own application name.
+std::string GetSetting(const std::string& section, const std::string& key, const std::string& defaultValue);
+void SaveSetting(const std::string& section, const std::string& key, const std::string& value);
+
+}  // namespace ox

@@ -1,0 +1,67 @@
+#pragma once
+// The contract every circuit element (heat source, ducted heat exchanger, intercooled
+// heat exchanger) fulfils. A circuit sets the primary inputs, writes TInPrimary and
+// reads TOutPrimary; the element recomputes lazily on that read when an input changed.
+// An arithmetic failure inside the computation beeps and keeps the previous value;
+// only error 10000 ("Excessive iteration") leaves TOutPrimary as an exception.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "model/channel.h"
+#include "model/drawing_surface.h"
+
+namespace ox {
+
+class CElement {
+ public:
+  virtual ~CElement() = default;
+
+  // "CHeatSource", "CDuctedHeatExchanger" or "CIntercooledHeatExchanger": the type name
+  // written to the file.
+  virtual const char* ClassName() const = 0;
+
+  const std::string& Key() const { return key_; }
+  void SetKey(const std::string& key) { key_ = key; }
+  const std::string& Name() const { return name_; }
+  void SetName(const std::string& name) { name_ = name; }
+  const std::string& Description() const { return description_; }
+  void SetDescription(const std::string& text) { description_ = text; }
+
+  virtual double MassFlowPrimary() const = 0;
+  virtual void SetMassFlowPrimary(double kgPerS) = 0;
+  virtual int32_t CoolantTypePrimary() const = 0;
+  virtual void SetCoolantTypePrimary(int32_t type) = 0;
+  virtual double TInPrimary() const = 0;
+  virtual void SetTInPrimary(double celsius) = 0;
+  // Coolant temperature leaving the element for the inputs last written.
+  virtual double TOutPrimary() = 0;
+
+  const std::shared_ptr<CChannels>& Channels() const { return channels_; }
+  void SetChannels(std::shared_ptr<CChannels> channels) { channels_ = std::move(channels); }
+
+  virtual std::unique_ptr<CElement> Clone() const = 0;
+  virtual bool IsValid(std::string& messages) = 0;
+  virtual void GetPrintData(std::string& text) = 0;
+  // Draws the symbol into the square with top-left corner (x, y) and side size.
+  virtual void Draw(DrawingSurface& target, float x, float y, float size) = 0;
+  virtual void ReadData(const std::string& fileName, const std::string& section) = 0;
+  virtual void WriteData(const std::string& fileName, const std::string& section) = 0;
+
+ protected:
+  CElement() : channels_(std::make_shared<CChannels>()) {}
+
+  std::string key_;
+  std::string name_;
+  std::string description_;
+  std::shared_ptr<CChannels> channels_;
+};
+
+// Line break of messages and print lines.
+inline constexpr const char* kCrLf = "\r\n";
+// The validation fallback when a check itself fails.
+inline constexpr const char* kValidityTestError = "An error occurred while testing input data for validity";
+// Shown when a block's version text differs from the class's own.
+std::string VersionMismatchMessage(const std::string& fileName, const std::string& versionText);
+
+}  // namespace ox

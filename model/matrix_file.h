@@ -1,0 +1,24 @@
+#pragma once
+// Matrix data files (.vkq): a heat transfer table over two flows ("HTData") and a
+// pressure drop coefficient table over face velocity ("PDData").
+#include <string>
+
+#include "numerics/checked.h"
+
+namespace ox {
+
+inline constexpr const char* kMatrixFileVersion = "MATRIX 1.0";
+
+// Loads a matrix file. heatTransfer gets "HTData" as stored; when the file has
+// "PDData" rows, coefficients gets them in rows 1..R (row 0 empty) and pressure gets
+// (velocity, 0.5 x 1.225 x v^2 x coefficient) in rows 1..R; without "PDData" those two
+// are left as they were. On failure shows "Error loading <file> file" with the reason
+// and returns false; the outputs keep what was assigned before the failure.
+bool LoadMatrixFile(const std::string& fileName, Table2D& heatTransfer, Table2D& pressure, Table2D& coefficients);
+
+// The path of a matrix file named by an element: DataPath, a separator, the name and
+// ".vkq". Where that exact file is missing, a file in the folder whose name matches
+// without regard to letter case is used.
+std::string MatrixFilePath(const std::string& name);
+
+}  // namespace ox

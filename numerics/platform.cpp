@@ -1,0 +1,35 @@
+#include "numerics/platform.h"
+
+#include <iostream>
+
+namespace ox {
+namespace {
+
+class StderrPlatform : public PlatformServices {
+ public:
+  MsgResult MessageBox(const std::string& text, MsgIcon, MsgButtons buttons, const std::string&) override {
+    std::cerr << text << '\n';
+    switch (buttons) {
+      case MsgButtons::YesNo:
+      case MsgButtons::YesNoCancel:
+        return MsgResult::Yes;
+      default:
+        return MsgResult::OK;
+    }
+  }
+  void Beep() override {}
+};
+
+StderrPlatform g_default;
+PlatformServices* g_platform = &g_default;
+AppOptions g_options;
+bool g_results = false;
+
+}  // namespace
+
+PlatformServices& Platform() { return *g_platform; }
+void SetPlatform(PlatformServices* services) { g_platform = services ? services : &g_default; }
+AppOptions& Options() { return g_options; }
+bool& ResultsAvailable() { return g_results; }
+
+}  // namespace ox

@@ -1,0 +1,71 @@
+#pragma once
+// What the computational core needs from the world around it: the user's options and
+// a small set of platform services (message boxes, the beep, file dialogs, help).
+// The desktop program installs a Qt implementation, the command-line tool one that
+// writes to stderr, and the tests a recording fake. Single-threaded by design.
+#include <optional>
+#include <string>
+
+namespace ox {
+
+enum class MsgIcon { None, Critical, Question, Exclamation, Information };
+enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel };
+enum class MsgResult { OK, Cancel, Yes, No };
+enum class FileDialogMode { Open, Save };
+
+class PlatformServices {
+ public:
+  virtual ~PlatformServices() = default;
+
+  // A message box; the title defaults to the program's name.
+  virtual MsgResult MessageBox(const std::string& text, MsgIcon icon = MsgIcon::None,
+                               MsgButtons buttons = MsgButtons::OK, const std::string& title = "") = 0;
+  // The short system sound of a failed computation.
+  virtual void Beep() = 0;
+
+  // A standard open/save file dialog. Returns the chosen full path, or nothing when
+  // the user cancels. Throws OxError when the dialog itself fails.
+  // filter: "COOLING SYSTEM files (*.CSY)|*.csy" (description|pattern pairs).
+  virtual std::optional<std::string> FileDialog(FileDialogMode mode, const std::string& title,
+                                                const std::string& filter, const std::string& startFolder,
+                                                const std::string& proposedName) {
+    (void)mode, (void)title, (void)filter, (void)startFolder, (void)proposedName;
+    return std::nullopt;
+  }
+  // The folder browser. Returns the chosen folder, or nothing when cancelled.
+  virtual std::optional<std::string> BrowseForFolder(const std::string& heading, const std::string& startFolder) {
+    (void)heading, (void)startFolder;
+    return std::nullopt;
+  }
+  // Opens the help at its contents (topic 0) or at a topic number.
+  virtual void ShowHelp(int topic) { (void)topic; }
+  // The hourglass pointer during long computations.
+  virtual void SetBusy(bool busy) { (void)busy; }
+};
+
+// The installed services. Without an installed implementation, message boxes go to
+// stderr and answer with their default button, and the beep is silent.
+PlatformServices& Platform();
+// Installs services (not owned); nullptr restores the default.
+void SetPlatform(PlatformServices* services);
+
+// The user's options (settings section "Options") and the two application flags
+// that the core itself sets or reads.
+struct AppOptions {
+  bool IsPascals = true;      // model duct pressures entered in Pa (else as coefficients)
+  std::string DataPath;       // folder of the matrix data files (.vkq)
+  double CpOil = 2.1;         // kJ/kg.C
+  double CpWater = 4.2;       // kJ/kg.C
+  double CpAir = 1.0;         // kJ/kg.C
+};
+
+AppOptions& Options();
+
+// Set True at the end of every range sweep; cleared by File New.
+bool& ResultsAvailable();
+
+// Coolant type codes.
+inline constexpr int kCoolantWater = 1;
+inline constexpr int kCoolantOil = 2;
+
+}  // namespace ox
