@@ -1,0 +1,74 @@
+#pragma once
+// The document: the environment, the engine circuits and the results of the last
+// range sweep.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/document_item.h"
+#include "model/drawing_surface.h"
+#include "model/engine_circuit.h"
+#include "model/environment.h"
+
+namespace ox {
+
+// One result value per grid point, speed index first.
+using RangeGrid = std::vector<std::vector<double>>;
+// [circuit 0..2][element 0..M][channel 0..9] -> grid; slot 0 of each level unused.
+using RangeResults = std::vector<std::vector<std::vector<RangeGrid>>>;
+
+class CCoolingSystem {
+ public:
+  static constexpr const char* kVersion = "C COOLING SYSTEM 1.0";
+  // Largest step count of either sweep axis the sweep accepts.
+  static constexpr int kMaxRangeSteps = 1000;
+
+  // Stores the item under its own Key, replacing (and moving to the end) an item with
+  // the same key, then builds.
+  void AddItem(const std::string& key, std::unique_ptr<CDocumentItem> item);
+  CDocumentItem& Item(const std::string& key);
+  CDocumentItem& Item(int position);  // 1-based
+  bool HasItem(const std::string& key) const;
+  int ItemCount() const { return static_cast<int>(items_.size()); }
+  const std::vector<std::unique_ptr<CDocumentItem>>& Items() const { return items_; }
+  CEnvironment& Environment();            // raises OxError when missing
+  CEngineCircuit& Circuit(const std::string& key);  // raises OxError when missing or not a circuit
+
+  CElement* AddHex(const std::string& circuitKey, std::unique_ptr<CElement> element);
+  bool RemoveHex(const std::string& circuitKey, int position);
+  bool RemoveHex(const std::string& circuitKey, const std::string& elementKey);
+  bool MoveHex(const std::string& circuitKey, int position, bool up);
+  bool MoveHex(const std::string& circuitKey, const std::string& elementKey, bool up);
+  int32_t CountHex(const std::string& circuitKey);
+
+  int16_t GetFirstCircuit();
+  std::string GetFirstElement() const { return "1"; }
+  std::string GetFirstKey();
+
+  void Build();
+  // The range sweep over every circuit; sets ResultsAvailable.
+  void Refresh();
+  const RangeGrid& Range(int circuit, int element, int channel) const;  // raises subscript error
+  const RangeResults& RangeData() const { return range_; }
+  void SetRange(const RangeResults& results) { range_ = results; }
+
+  std::unique_ptr<CCoolingSystem> Clone() const;
+  bool IsValid(std::string& messages);
+  void GetPrintData(std::string& text);
+  void Draw(DrawingSurface& target);
+  void ReadData(const std::string& fileName);
+  // Writes the whole document to a temporary file beside the target and renames it
+  // over the target; on failure the previous file is untouched.
+  void WriteData(const std::string& fileName);
+
+  // A new default document: "Environment", "Water Circuit" (water), "Oil Circuit" (oil).
+  static std::unique_ptr<CCoolingSystem> MakeDefault();
+
+ private:
+  void SweepCircuit(const std::string& key, int circuitIndex);
+  std::vector<std::unique_ptr<CDocumentItem>> items_;
+  RangeResults range_;
+};
+
+}  // namespace ox

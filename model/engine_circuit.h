@@ -1,0 +1,68 @@
+#pragma once
+// One closed coolant loop (water or oil) through an ordered chain of elements.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/document_item.h"
+#include "model/element.h"
+
+namespace ox {
+
+class CEngineCircuit : public CDocumentItem {
+ public:
+  static constexpr const char* kVersion = "C ENGINE CIRCUIT 1.0";
+  // Passes of Refresh before it gives up (beeping, as for any other failure).
+  static constexpr int kMaxPasses = 1000;
+
+  CEngineCircuit();
+
+  std::string Key() const override { return key_; }
+  void SetKey(const std::string& key) { key_ = key; }
+  std::string Name() const override { return name_; }
+  void SetName(const std::string& name) { name_ = name; }
+  const std::string& Description() const { return description_; }
+  void SetDescription(const std::string& text) { description_ = text; }
+
+  int32_t CoolantType() const { return coolantType_; }
+  void SetCoolantType(int32_t type);  // 1 water, 2 oil: takes CpWater / CpOil
+  double SpecificHeatCapacityCoolant() const { return specificHeatCapacityCoolant_; }
+  double MassFlowPrimary = 0;   // kg/s
+  double HeatRejection = 0;     // kW
+  double TInAir = 0;            // deg C
+  double AirSpeed = 0;          // m/s
+
+  // Appends the element under a fresh key ("Duct 1", "Engine Block 2", ...), names it
+  // after the key when unnamed, builds, and returns it (nullptr for a foreign object).
+  CElement* Add(std::unique_ptr<CElement> element);
+  void Remove(const std::string& key);
+  void Remove(int position);
+  bool Move(const std::string& key, bool up);
+  bool Move(int position, bool up);
+  CElement& Item(const std::string& key);
+  CElement& Item(int position);  // 1-based; raises OxError when absent
+  int32_t Count() const { return static_cast<int32_t>(elements_.size()); }
+  void Clear();
+  const std::vector<std::unique_ptr<CElement>>& Elements() const { return elements_; }
+
+  void Build();
+  void Refresh();
+
+  std::unique_ptr<CEngineCircuit> Clone() const;
+  std::unique_ptr<CDocumentItem> CloneItem() const override;
+  bool IsValid(std::string& messages) override;
+  void GetPrintData(std::string& text) override;
+  void Draw(DrawingSurface& target, int16_t scale, float margin, float row);
+  void ReadData(const std::string& fileName, const std::string& section) override;
+  void WriteData(const std::string& fileName, const std::string& section) override;
+
+ private:
+  std::string key_, name_, description_;
+  int16_t coolantType_ = 0;
+  double specificHeatCapacityCoolant_ = 0;
+  std::vector<std::unique_ptr<CElement>> elements_;
+  int16_t ductCount_ = 0, intercoolerCount_ = 0, engineCount_ = 0, sourceCount_ = 0;
+};
+
+}  // namespace ox

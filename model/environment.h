@@ -1,0 +1,35 @@
+#pragma once
+// Ambient conditions and the bounds of the range sweep; always the document's first item.
+#include <cstdint>
+#include <string>
+
+#include "model/document_item.h"
+
+namespace ox {
+
+class CEnvironment : public CDocumentItem {
+ public:
+  static constexpr const char* kVersion = "C ENVIRONMENT 1.0";
+
+  std::string Key() const override { return "Environment"; }
+  std::string Name() const override { return "Environment"; }
+
+  double AirSpeedMax = 0;        // m/s: top of the speed range and the design point
+  double AirSpeedMinPC = 0;      // % of AirSpeedMax
+  double AirTemperature = 0;     // deg C
+  std::string Description;
+  double HeatRejectionMinPC = 0; // % of each circuit's heat rejection
+  int16_t RangeHeatSteps = 0;
+  int16_t RangeSpeedSteps = 0;
+
+  double AirSpeedMin() const;    // AirSpeedMinPC x AirSpeedMax / 100
+
+  std::unique_ptr<CEnvironment> Clone() const;
+  std::unique_ptr<CDocumentItem> CloneItem() const override;
+  bool IsValid(std::string& messages) override;
+  void GetPrintData(std::string& text) override;
+  void ReadData(const std::string& fileName, const std::string& section) override;
+  void WriteData(const std::string& fileName, const std::string& section) override;
+};
+
+}  // namespace ox
