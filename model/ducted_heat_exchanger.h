@@ -1,0 +1,152 @@
+#pragma once
+// A radiator or oil cooler whose matrix sits in an air duct of the car. The hot fluid
+// of the circuit (primary) passes its heat to the air (secondary) that the car's motion
+// drives through the duct. The duct air flow is scaled from wind-tunnel model
+// measurements; the matrix performance comes from two matrix data files: the car
+// matrix (heat transfer and loss coefficients) and the model matrix (pressure drop).
+//
+// Results are computed lazily by two solutions, each with its own validity flag:
+// the air flow (MassFlowSecondary, FaceVelocity, PressureDrop, Drag, VelocityRatio) and
+// the heat (HeatTransferCoeff, HeatExchanged, TOutPrimary, TOutSecondary). The getters
+// MassFlowSecondary, TOutPrimary and TOutSecondary bring them up to date; the other
+// result getters return what the last solution left, so read TOutPrimary first.
+// A failed solution beeps and keeps its flag cleared; only the root finder's iteration
+// limit (OxError 10000) leaves the getters as an exception.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "model/element.h"
+#include "numerics/checked.h"
+
+namespace ox {
+
+class CDuctedHeatExchanger : public CElement {
+ public:
+  static constexpr const char* kVersion = "C DHE 1.0";
+
+  // Creates the eight output channels; every number 0, texts and tables empty.
+  CDuctedHeatExchanger();
+
+  const char* ClassName() const override { return "CDuctedHeatExchanger"; }
+
+  // --- Operating point (set by the circuit and the range sweep) ---
+  double AirSpeed() const { return airSpeed_; }          // m/s, car free-stream speed
+  void SetAirSpeed(double metresPerSecond);
+  double TInSecondary() const { return tInSecondary_; }  // deg C, air inlet
+  void SetTInSecondary(double celsius);
+  double TInPrimary() const override { return tInPrimary_; }
+  void SetTInPrimary(double celsius) override;
+  double MassFlowPrimary() const override { return massFlowPrimary_; }
+  void SetMassFlowPrimary(double kgPerS) override;
+  // 1 water, 2 oil: takes CpWater / CpOil from the options; other codes keep the cp.
+  int32_t CoolantTypePrimary() const override { return coolantTypePrimary_; }
+  void SetCoolantTypePrimary(int32_t type) override;
+  double SpecificHeatCapacityPrimary() const { return specificHeatCapacityPrimary_; }  // kJ/kg.C
+  void SetSpecificHeatCapacityPrimary(double cp);
+
+  // --- Car matrix ---
+  double Angle() const { return angle_; }  // degrees from normal to the car centreline, 0..90
+  void SetAngle(double degrees);
+  double MatrixWidth() const { return matrixWidth_; }  // m
+  void SetMatrixWidth(double metres);                   // area = width x height
+  double MatrixHeight() const { return matrixHeight_; }
+  void SetMatrixHeight(double metres);
+  double MatrixArea() const { return matrixArea_; }  // m2
+  void SetMatrixArea(double squareMetres);
+  // Matrix file names without folder and extension; setting one loads the file.
+  const std::string& VKQFilenameCar() const { return vkqFilenameCar_; }
+  void SetVKQFilenameCar(const std::string& name);
+
+  // --- Wind-tunnel model ---
+  double ModelAirSpeed() const { return modelAirSpeed_; }  // m/s
+  void SetModelAirSpeed(double metresPerSecond);
+  double ModelAirTemperature() const { return modelAirTemperature_; }  // deg C
+  void SetModelAirTemperature(double celsius);
+  double ModelPressureFront() const { return modelPressureFront_; }  // Pa
+  void SetModelPressureFront(double pascals);
+  double ModelPressureFrontBlanked() const { return modelPressureFrontBlanked_; }  // Pa
+  void SetModelPressureFrontBlanked(double pascals);
+  double ModelPressureBack() const { return modelPressureBack_; }  // Pa
+  void SetModelPressureBack(double pascals);
+  const std::string& ModelVKQFilename() const { return modelVkqFilename_; }
+  void SetModelVKQFilename(const std::string& name);
+
+  // --- Results ---
+  // Air mass flow through the matrix, kg/s; runs the air flow solution when stale.
+  double MassFlowSecondary();
+  void SetMassFlowSecondary(double kgPerS);
+  // Hot fluid and air outlet temperatures; run the heat solution when stale.
+  double TOutPrimary() override;
+  double TOutSecondary();
+  double FaceVelocity() const { return faceVelocity_; }          // m/s
+  double VelocityRatio() const { return velocityRatio_; }        // % of AirSpeed
+  double PressureDrop() const { return pressureDrop_; }          // car matrix loss coefficient
+  double Drag() const { return drag_; }                          // N
+  double HeatTransferCoeff() const { return heatTransferCoeff_; }  // kW/C.m2
+  double HeatExchanged() const { return heatExchanged_; }        // kW
+
+  // The stored results as they stand, without bringing anything up to date (drawings
+  // and reports show these).
+  double StoredMassFlowSecondary() const { return massFlowSecondary_; }
+  double StoredTOutPrimary() const { return tOutPrimary_; }
+  double StoredTOutSecondary() const { return tOutSecondary_; }
+  bool AirFlowValid() const { return airFlowValid_; }
+  bool HeatValid() const { return heatValid_; }
+
+  // The tables as loaded from the matrix files (grid table; pairs tables).
+  const Table2D& HeatTransferTable() const { return heatTransferTable_; }
+  const Table2D& CoefficientTable() const { return coefficientTable_; }
+  const Table2D& PressureTable() const { return pressureTable_; }
+
+  // --- Element contract ---
+  // The clone shares this element's channel collection.
+  std::unique_ptr<CElement> Clone() const override;
+  bool IsValid(std::string& messages) override;
+  void GetPrintData(std::string& text) override;
+  void Draw(DrawingSurface& target, float x, float y, float size) override;
+  void ReadData(const std::string& fileName, const std::string& section) override;
+  void WriteData(const std::string& fileName, const std::string& section) override;
+
+ private:
+  void SolveAirFlow();
+  void SolveHeat();
+  void ValidityChecks(std::string& messages) const;
+
+  int32_t coolantTypePrimary_ = 0;
+  double specificHeatCapacityPrimary_ = 0;
+  double massFlowPrimary_ = 0;
+  double tInPrimary_ = 0;
+  double tInSecondary_ = 0;
+  double airSpeed_ = 0;
+  double matrixWidth_ = 0;
+  double matrixHeight_ = 0;
+  double matrixArea_ = 0;
+  double angle_ = 0;
+  std::string vkqFilenameCar_;
+  std::string modelVkqFilename_;
+  double modelAirSpeed_ = 0;
+  double modelAirTemperature_ = 0;
+  double modelPressureFront_ = 0;
+  double modelPressureFrontBlanked_ = 0;
+  double modelPressureBack_ = 0;
+
+  Table2D heatTransferTable_;  // car matrix: rows face velocity at 1.225 kg/m3, columns hot fluid flow
+  Table2D coefficientTable_;   // car matrix: (face velocity, loss coefficient)
+  Table2D pressureTable_;      // model matrix: (face velocity, pressure drop in Pa at 1.225 kg/m3)
+
+  double massFlowSecondary_ = 0;
+  double faceVelocity_ = 0;
+  double velocityRatio_ = 0;
+  double pressureDrop_ = 0;
+  double drag_ = 0;
+  double heatTransferCoeff_ = 0;
+  double heatExchanged_ = 0;
+  double tOutPrimary_ = 0;
+  double tOutSecondary_ = 0;
+
+  bool airFlowValid_ = false;
+  bool heatValid_ = false;
+};
+
+}  // namespace ox
