@@ -42,4 +42,7 @@ double HeatTransferLookup(double a, double v, const Table2D& table, std::string&
 // (source "NextGuessInterpolate") on the 500th call of one solve.
 void NextGuessInterpolate(double& x, float y, std::string& status);
 
+// Number of calls in the root finder's current solve (1 after the first call).
+int NextGuessInterpolateCount();
+
 }  // namespace ox

@@ -113,7 +113,11 @@ bool Parse(const std::string& text, double& value) {
   }
   const char* first = s.data();
   const char* last = s.data() + s.size();
-  if (*first == '+') ++first;
+  if (*first == '+') {
+    ++first;
+    // from_chars reads its own minus sign, so "+-5" would otherwise pass as -5.
+    if (first != last && *first == '-') return false;
+  }
   if (first == last) return false;
   // Only plain decimal numbers: digits, one decimal point, an optional exponent.
   for (const char* p = first; p != last; ++p) {
