@@ -1,0 +1,475 @@
+#include "model/ducted_heat_exchanger.h"
+
+#include <cmath>
+#include <exception>
+
+#include "model/matrix_file.h"
+#include "numerics/error.h"
+#include "numerics/kalto.h"
+#include "numerics/numtext.h"
+#include "numerics/platform.h"
+#include "store/data_file.h"
+
+namespace ox {
+
+namespace {
+
+// Relative tolerance of the duct coefficient match in the air flow iteration.
+constexpr double kAirFlowTolerance = 0.001;
+// The value of pi the drag has always been computed with; kept so results stay
+// comparable with earlier studies.
+constexpr double kPi = 3.1415926;
+
+// Loads the named matrix file from the data folder into the given tables; the loader
+// reports a file it cannot read and leaves the tables as they were.
+void LoadMatrix(const std::string& name, Table2D& heatTransfer, Table2D& pressure, Table2D& coefficients) {
+  LoadMatrixFile(MatrixFilePath(name), heatTransfer, pressure, coefficients);
+}
+
+// The no-file-selected test of the validation: empty, or the editor's "none" entry.
+bool NoFileSelected(const std::string& name) { return name.empty() || name.find("none") != std::string::npos; }
+
+void AddLine(std::string& text, const std::string& line) {
+  text += line;
+  text += kCrLf;
+}
+
+}  // namespace
+
+CDuctedHeatExchanger::CDuctedHeatExchanger() {
+  channels_->Add("TOutPrimary", "TOutPrimary", "deg C", 80, 120, 2, 2);
+  channels_->Add("TOutAir", "TOutAir", "deg C", 80, 120, 2, 3);
+  channels_->Add("HeatTransferCoeff", "HeatTransferCoeff", "kW/C.m2", 0, 20, 1, 6);
+  channels_->Add("HeatRejected", "HeatRejected", "kW", 0, 400, 10, 1);
+  channels_->Add("VAir", "VAir", "m/s", 0, 50, 2, 4);
+  channels_->Add("VRatio", "VRatio", "%", 10, 30, 2, 8);
+  channels_->Add("PressureDrop", "PressureDrop", "Cp", 0, 20, 1, 5);
+  channels_->Add("Drag", "Drag", "N", 0, 200, 10, 7);
+}
+
+// ---------------------------------------------------------------------------------------
+// Setters: each stores its value, then marks stale what the value feeds.
+
+void CDuctedHeatExchanger::SetAirSpeed(double metresPerSecond) {
+  airSpeed_ = metresPerSecond;
+  airFlowValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetAngle(double degrees) {
+  angle_ = degrees;
+  airFlowValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetModelAirSpeed(double metresPerSecond) {
+  modelAirSpeed_ = metresPerSecond;
+  airFlowValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetModelAirTemperature(double celsius) {
+  modelAirTemperature_ = celsius;
+  airFlowValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetModelPressureFront(double pascals) {
+  modelPressureFront_ = pascals;
+  airFlowValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetModelPressureFrontBlanked(double pascals) {
+  modelPressureFrontBlanked_ = pascals;
+  airFlowValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetModelPressureBack(double pascals) {
+  modelPressureBack_ = pascals;
+  airFlowValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetMassFlowPrimary(double kgPerS) {
+  massFlowPrimary_ = kgPerS;
+  heatValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetMassFlowSecondary(double kgPerS) {
+  massFlowSecondary_ = kgPerS;
+  heatValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetSpecificHeatCapacityPrimary(double cp) {
+  specificHeatCapacityPrimary_ = cp;
+  heatValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetTInPrimary(double celsius) {
+  tInPrimary_ = celsius;
+  heatValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetTInSecondary(double celsius) {
+  tInSecondary_ = celsius;
+  heatValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetCoolantTypePrimary(int32_t type) {
+  coolantTypePrimary_ = type;
+  if (type == kCoolantWater) specificHeatCapacityPrimary_ = Options().CpWater;
+  else if (type == kCoolantOil) specificHeatCapacityPrimary_ = Options().CpOil;
+  heatValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetMatrixArea(double squareMetres) {
+  matrixArea_ = squareMetres;
+  airFlowValid_ = false;
+  heatValid_ = false;
+}
+
+// Width and height keep the area in step but, unlike the area's own setter, leave the
+// results alone; every solve is preceded by the circuit setting AirSpeed and TInPrimary,
+// which marks both solutions stale anyway.
+void CDuctedHeatExchanger::SetMatrixWidth(double metres) {
+  matrixWidth_ = metres;
+  matrixArea_ = matrixWidth_ * matrixHeight_;
+}
+
+void CDuctedHeatExchanger::SetMatrixHeight(double metres) {
+  matrixHeight_ = metres;
+  matrixArea_ = matrixWidth_ * matrixHeight_;
+}
+
+void CDuctedHeatExchanger::SetVKQFilenameCar(const std::string& name) {
+  vkqFilenameCar_ = name;
+  // Only the car matrix's heat transfer and loss coefficients are kept; its pressure
+  // curve is the model matrix's business.
+  Table2D unusedPressure;
+  LoadMatrix(name, heatTransferTable_, unusedPressure, coefficientTable_);
+  airFlowValid_ = false;
+  heatValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetModelVKQFilename(const std::string& name) {
+  modelVkqFilename_ = name;
+  // Only the model matrix's pressure curve is kept.
+  Table2D unusedHeatTransfer;
+  Table2D unusedCoefficients;
+  LoadMatrix(name, unusedHeatTransfer, pressureTable_, unusedCoefficients);
+  airFlowValid_ = false;
+  heatValid_ = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Lazy result getters.
+
+double CDuctedHeatExchanger::MassFlowSecondary() {
+  if (!airFlowValid_) SolveAirFlow();
+  return massFlowSecondary_;
+}
+
+double CDuctedHeatExchanger::TOutPrimary() {
+  if (!heatValid_) SolveHeat();
+  return tOutPrimary_;
+}
+
+double CDuctedHeatExchanger::TOutSecondary() {
+  if (!heatValid_) SolveHeat();
+  return tOutSecondary_;
+}
+
+// Air flow through duct and matrix. The duct's total loss, referred to the free-stream
+// dynamic pressure, is taken to be the same in the car as in the wind-tunnel model; the
+// car matrix's own loss follows its face velocity. So the face velocity V solves
+//   (V / U)^2 (1 + C_in + K(V)) = R_m,
+// where C_in is the loss ahead of the matrix and R_m the model's duct coefficient.
+// Intermediates are held in single precision, as the matrix data themselves are.
+void CDuctedHeatExchanger::SolveAirFlow() {
+  if (airFlowValid_) return;
+  try {
+    std::string lookupStatus;
+    const float rhoModel = AirDensity(Sng(modelAirTemperature_));
+    const float dpModel = Sng(modelPressureFront_ - modelPressureBack_);
+    // Face velocity at which the model matrix loses the measured drop at tunnel density.
+    const float vModel = VelocityFromPressureDrop(dpModel, rhoModel, pressureTable_, lookupStatus);
+    const float qModel = Sng(std::pow(static_cast<double>(vModel), 2) * (static_cast<double>(rhoModel) * 0.5));
+    const float cIn = Sng(Div(modelPressureFrontBlanked_ - modelPressureFront_ - qModel, qModel));
+    const float cModel = Sng(Div(modelPressureFront_ - modelPressureBack_, qModel));
+    const float rModel =
+        Sng(std::pow(Div(vModel, modelAirSpeed_), 2) * static_cast<double>(Sng(Sng(cIn + 1.0) + cModel)));
+
+    // Start from the model's velocity ratio applied to the car's speed.
+    faceVelocity_ = Finite(Div(vModel, modelAirSpeed_) * airSpeed_);
+
+    std::string status = kBisectionNotStarted;
+    float k = 0;
+    for (;;) {
+      k = Sng(InterpolateTable(Sng(faceVelocity_), coefficientTable_, lookupStatus));
+      const float r = Sng(std::pow(Div(faceVelocity_, airSpeed_), 2) * static_cast<double>(Sng(Sng(cIn + 1.0) + k)));
+      const float residual = Sng(static_cast<double>(r) - rModel);
+      // The field takes the next guess even on the pass that converges: it ends one
+      // secant step beyond the velocity that met the tolerance.
+      NextGuessInterpolate(faceVelocity_, residual, status);
+      const float relative = DivF(std::fabs(residual), rModel);
+      if (relative <= static_cast<float>(kAirFlowTolerance)) break;
+    }
+
+    float rho = AirDensity(Sng(tInSecondary_));
+    massFlowSecondary_ = Finite(faceVelocity_ * matrixArea_ * static_cast<double>(rho));
+    pressureDrop_ = k;
+    rho = AirDensity(Sng(tInSecondary_));
+    const double theta = angle_ / 360 * 2 * kPi;
+    drag_ = Finite(std::pow(faceVelocity_, 2) * (static_cast<double>(rho) * 0.5) * pressureDrop_ * matrixArea_ *
+                   std::cos(theta));
+    velocityRatio_ = Finite(Div(faceVelocity_, airSpeed_) * 100);
+    airFlowValid_ = true;
+  } catch (const OxError& e) {
+    if (e.Number() == err::ExcessiveIteration) throw;
+    Platform().Beep();
+  } catch (const std::exception&) {
+    Platform().Beep();
+  }
+}
+
+// Heat passed from the hot fluid to the air: the tabulated coefficient (per unit face
+// area and per degree of inlet temperature difference) at the face velocity that the air
+// mass flow gives back, referred to standard density.
+void CDuctedHeatExchanger::SolveHeat() {
+  if (heatValid_) return;
+  try {
+    const float rho = AirDensity(Sng(tInSecondary_));
+    const double airMassFlow = MassFlowSecondary();
+    const float velocity = Sng(Div(Div(airMassFlow, rho), matrixArea_));
+    std::string lookupStatus;
+    heatTransferCoeff_ = HeatTransferLookup(massFlowPrimary_, velocity, heatTransferTable_, lookupStatus, rho);
+    heatExchanged_ = Finite((tInPrimary_ - tInSecondary_) * matrixArea_ * heatTransferCoeff_);
+    tOutPrimary_ = Finite(tInPrimary_ - Div(heatExchanged_, specificHeatCapacityPrimary_ * massFlowPrimary_));
+    // The air flow read above, not a second solve: a failed air flow is reported once.
+    tOutSecondary_ = Finite(Div(heatExchanged_, Options().CpAir * airMassFlow) + tInSecondary_);
+    heatValid_ = true;
+  } catch (const OxError& e) {
+    if (e.Number() == err::ExcessiveIteration)
+      throw OxError(err::ExcessiveIteration, "NextGuessInterpolate", "Excessive iteration");
+    Platform().Beep();
+  } catch (const std::exception&) {
+    Platform().Beep();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+
+std::unique_ptr<CElement> CDuctedHeatExchanger::Clone() const {
+  auto copy = std::make_unique<CDuctedHeatExchanger>();
+  copy->SetName(name_);
+  copy->SetKey(key_);
+  copy->SetDescription(description_);
+  copy->SetAirSpeed(airSpeed_);
+  copy->SetAngle(angle_);
+  copy->SetChannels(channels_);
+  copy->SetMassFlowSecondary(massFlowSecondary_);
+  copy->SetMassFlowPrimary(massFlowPrimary_);
+  copy->SetMatrixArea(matrixArea_);
+  copy->SetMatrixHeight(matrixHeight_);
+  copy->SetMatrixWidth(matrixWidth_);
+  copy->SetModelAirSpeed(modelAirSpeed_);
+  copy->SetModelAirTemperature(modelAirTemperature_);
+  copy->SetModelPressureBack(modelPressureBack_);
+  copy->SetModelPressureFront(modelPressureFront_);
+  copy->SetModelPressureFrontBlanked(modelPressureFrontBlanked_);
+  copy->SetModelVKQFilename(modelVkqFilename_);
+  copy->SetSpecificHeatCapacityPrimary(specificHeatCapacityPrimary_);
+  copy->SetTInSecondary(tInSecondary_);
+  copy->SetTInPrimary(tInPrimary_);
+  copy->SetVKQFilenameCar(vkqFilenameCar_);
+  return copy;
+}
+
+void CDuctedHeatExchanger::ValidityChecks(std::string& messages) const {
+  auto fail = [&messages](const char* text) {
+    messages += text;
+    messages += kCrLf;
+  };
+  if (angle_ < 0 || angle_ > 90) fail("Matrix angle must be between 0 and 90 degrees");
+  if (NoFileSelected(vkqFilenameCar_)) fail("No car pressure drop file is selected");
+  for (int i = 1; i <= heatTransferTable_.UBound1(); ++i) {
+    for (int j = 1; j <= heatTransferTable_.UBound2(); ++j) {
+      if (heatTransferTable_.At(i, j) <= 0) {
+        fail("All heat transfer coefficient and face velocity values in the matrix data file must be greater than 0");
+        break;
+      }
+    }
+  }
+  if (massFlowPrimary_ <= 0) fail("Hot fluid mass flow must be greater than 0");
+  if (matrixArea_ <= 0) fail("Matrix area must be greater than 0");
+  if (NoFileSelected(modelVkqFilename_)) fail("No model pressure drop file is selected");
+  for (int i = 1; i <= pressureTable_.UBound1(); ++i) {
+    for (int j = 0; j <= 1; ++j) {
+      if (pressureTable_.At(i, j) <= 0) {
+        fail("All pressure drop and face velocity values in the matrix data file must be greater than 0");
+        break;
+      }
+    }
+  }
+  if (modelPressureFrontBlanked_ <= 0) fail("Model front blanked pressure must be greater than 0");
+  if (modelPressureFront_ <= 0) fail("Model front pressure must be greater than 0");
+  if (modelPressureFront_ > modelPressureFrontBlanked_)
+    fail("Model front pressure must be less than or equal to blanked front pressure");
+  if (modelAirTemperature_ <= 0) fail("Model air temperature must be greater than 0");
+  if (modelAirSpeed_ <= 0) fail("Model air speed must be greater than 0");
+  if (specificHeatCapacityPrimary_ <= 0) fail("Specific heat capacity of hot fluid must be greater than 0");
+}
+
+bool CDuctedHeatExchanger::IsValid(std::string& messages) {
+  messages.clear();
+  try {
+    ValidityChecks(messages);
+  } catch (const std::exception&) {
+    // A table that was never loaded cannot be scanned; the remaining checks are skipped.
+    messages += kValidityTestError;
+    messages += kCrLf;
+    return false;
+  }
+  return messages.empty();
+}
+
+void CDuctedHeatExchanger::GetPrintData(std::string& text) {
+  try {
+    AddLine(text, "\t" + name_ + ":");
+    AddLine(text, "\t\tDescription = " + description_);
+    AddLine(text, "\t\tCar data:");
+    AddLine(text, "\t\t\tMatrix data file = " + vkqFilenameCar_);
+    AddLine(text, "\t\t\tAngle = " + FormatGeneral(angle_) + " [deg]");
+    AddLine(text, "\t\t\tMatrix height = " + FormatGeneral(matrixHeight_ * 1000) + " [mm]");
+    AddLine(text, "\t\t\tMatrix width = " + FormatGeneral(matrixWidth_ * 1000) + " [mm]");
+    AddLine(text, "\t\tModel data:");
+    AddLine(text, "\t\t\tTunnel velocity = " + FormatGeneral(modelAirSpeed_) + " [m/s]");
+    AddLine(text, "\t\t\tTunnel air temperature = " + FormatGeneral(modelAirTemperature_) + " [deg C]");
+    AddLine(text, "\t\t\tBlanked front pressure = " + FormatNumber(modelPressureFrontBlanked_, "0.0") + " [Pa]");
+    AddLine(text, "\t\t\tFront pressure = " + FormatNumber(modelPressureFront_, "0.0") + " [Pa]");
+    AddLine(text, "\t\t\tRear pressure = " + FormatNumber(modelPressureBack_, "0.0") + " [Pa]");
+    AddLine(text, "\t\t\tMatrix data file = " + modelVkqFilename_);
+  } catch (const OxError& e) {
+    throw e.WithSource("CDuctedHeatExchanger.GetPrintData");
+  }
+}
+
+void CDuctedHeatExchanger::Draw(DrawingSurface& target, float x, float y, float size) {
+  const double S = size;
+  auto px = [&](double a) { return x + a * S; };
+  auto py = [&](double b) { return y + b * S; };
+  auto printAt = [&target](const std::string& text, double left, double top) {
+    target.SetCurrentX(left);
+    target.SetCurrentY(top);
+    target.Print(text);
+  };
+
+  // The matrix in its duct.
+  target.SetForeColor(kBlue);
+  target.Box(px(0.25), py(0.25), px(0.75), py(0.75));
+
+  // Coolant in from the left, out to the right.
+  target.SetForeColor(kRed);
+  target.Line(px(0), py(0.5), px(0.25), py(0.5));
+  target.Line(px(0.75), py(0.5), px(1), py(0.5));
+  target.Line(px(0.1), py(0.55), px(0.25), py(0.5));
+  target.Line(px(0.1), py(0.45), px(0.25), py(0.5));
+
+  // Air in from the top, out at the bottom.
+  target.SetForeColor(kBlue);
+  target.Line(px(0.5), py(0), px(0.5), py(0.25));
+  target.Line(px(0.5), py(0.75), px(0.5), py(1));
+  target.Line(px(0.45), py(0.85), px(0.5), py(1));
+  target.Line(px(0.55), py(0.85), px(0.5), py(1));
+
+  target.SetFontBold(true);
+  target.SetForeColor(kBlack);
+  {
+    const double w = target.TextWidth(name_);
+    printAt(name_, px(0.5) - w / 2, py(1.1));
+  }
+  target.SetFontBold(false);
+
+  std::string t = FormatNumber(tOutPrimary_, "0.0") + " C";
+  target.SetForeColor(kRed);
+  printAt(t, px(1) - target.TextWidth(t) / 2, py(0.45) - 1.15 * target.TextHeight(t));
+
+  target.SetForeColor(kBlue);
+  t = FormatNumber(tInSecondary_, "0.0") + " C";
+  printAt(t, px(0.6), py(0.05));
+  t = FormatNumber(tOutSecondary_, "0.0") + " C";
+  printAt(t, px(0.6), py(0.8));
+
+  target.SetForeColor(kBlack);
+  // An air temperature the density cannot be computed for leaves its label out; the
+  // drawing itself must never fail.
+  try {
+    t = FormatNumber(AirDensity(Sng(tInSecondary_)), "0.00") + " kg/m3";
+    printAt(t, px(0.4) - target.TextWidth(t), py(0.8));
+  } catch (const OxError&) {
+  }
+  t = FormatNumber(airSpeed_, "0.0") + " m/s";
+  printAt(t, px(0.4) - target.TextWidth(t), py(0.05));
+  t = FormatNumber(heatExchanged_, "0.0") + " kW";
+  printAt(t, px(0.5) - target.TextWidth(t) / 2, py(0.25));
+  t = FormatNumber(faceVelocity_, "0.0") + " m/s";
+  printAt(t, px(0.5) - target.TextWidth(t) / 2, py(0.75) - target.TextHeight(t));
+}
+
+void CDuctedHeatExchanger::WriteData(const std::string& fileName, const std::string& section) {
+  try {
+    CDataFile store;
+    store.InitialiseStore("", {});
+    store.SetValue(section + ":FILEVERSION", kVersion);
+    store.SetValue(section + ":DESCRIPTION", description_);
+    store.SetValue(section + ":AIRSPEED", airSpeed_);
+    store.SetValue(section + ":ANGLE", angle_);
+    store.SetValue(section + ":COOLANT TYPE PRIME", coolantTypePrimary_);
+    store.SetValue(section + ":KEY", key_);
+    store.SetValue(section + ":MASS FLOW PRIME", massFlowPrimary_);
+    store.SetValue(section + ":MATRIX HEIGHT", matrixHeight_);
+    store.SetValue(section + ":MATRIX WIDTH", matrixWidth_);
+    store.SetValue(section + ":MODEL AIR SPEED", modelAirSpeed_);
+    store.SetValue(section + ":MODEL AIR TEMPERATURE", modelAirTemperature_);
+    store.SetValue(section + ":MODEL PRESSURE BACK", modelPressureBack_);
+    store.SetValue(section + ":MODEL PRESSURE FRONT", modelPressureFront_);
+    store.SetValue(section + ":MODEL PRESSURE FRONT BLANKED", modelPressureFrontBlanked_);
+    store.SetValue(section + ":MODEL VKQ FILENAME", modelVkqFilename_);
+    store.SetValue(section + ":NAME", name_);
+    store.SetValue(section + ":T IN COLD", tInSecondary_);
+    store.SetValue(section + ":T IN HOT", tInPrimary_);
+    store.SetValue(section + ":VKQ FILENAME CAR", vkqFilenameCar_);
+    store.SaveFile(fileName, true);
+    channels_->WriteData(fileName, section);
+  } catch (const OxError& e) {
+    throw e.WithSource("CDuctedHeatExchange.WriteData");
+  }
+}
+
+void CDuctedHeatExchanger::ReadData(const std::string& fileName, const std::string& section) {
+  try {
+    CDataFile store;
+    store.InitialiseStore("", {});
+    store.LoadFile(fileName);
+    if (store.GetText(section + ":FILEVERSION") != kVersion)
+      Platform().MessageBox(VersionMismatchMessage(fileName, kVersion), MsgIcon::None, MsgButtons::OK);
+    SetDescription(store.GetText(section + ":DESCRIPTION"));
+    SetAirSpeed(store.GetNumber(section + ":AIRSPEED"));
+    SetAngle(store.GetNumber(section + ":ANGLE"));
+    SetCoolantTypePrimary(ToInt32(store.GetNumber(section + ":COOLANT TYPE PRIME")));
+    SetKey(store.GetText(section + ":KEY"));
+    SetMassFlowPrimary(store.GetNumber(section + ":MASS FLOW PRIME"));
+    SetMatrixHeight(store.GetNumber(section + ":MATRIX HEIGHT"));
+    SetMatrixWidth(store.GetNumber(section + ":MATRIX WIDTH"));
+    SetModelAirSpeed(store.GetNumber(section + ":MODEL AIR SPEED"));
+    SetModelAirTemperature(store.GetNumber(section + ":MODEL AIR TEMPERATURE"));
+    SetModelPressureBack(store.GetNumber(section + ":MODEL PRESSURE BACK"));
+    SetModelPressureFront(store.GetNumber(section + ":MODEL PRESSURE FRONT"));
+    SetModelPressureFrontBlanked(store.GetNumber(section + ":MODEL PRESSURE FRONT BLANKED"));
+    SetModelVKQFilename(store.GetText(section + ":MODEL VKQ FILENAME"));
+    SetName(store.GetText(section + ":NAME"));
+    SetTInSecondary(store.GetNumber(section + ":T IN COLD"));
+    SetTInPrimary(store.GetNumber(section + ":T IN HOT"));
+    SetVKQFilenameCar(store.GetText(section + ":VKQ FILENAME CAR"));
+    channels_->ReadData(fileName, section);
+  } catch (const OxError& e) {
+    throw e.WithSource("CDuctedHeatExchange.ReadData");
+  }
+}
+
+}  // namespace ox

@@ -1,0 +1,287 @@
+#include "model/intercooled_heat_exchanger.h"
+
+#include <exception>
+
+#include "model/matrix_file.h"
+#include "numerics/error.h"
+#include "numerics/kalto.h"
+#include "numerics/numtext.h"
+#include "numerics/platform.h"
+#include "store/data_file.h"
+
+namespace ox {
+
+namespace {
+
+// The heat transfer table is indexed by mass flows, not air velocities: passing the
+// reference density as the air density makes the lookup's density correction vanish.
+constexpr double kReferenceDensity = 1.225;
+
+void AddLine(std::string& text, const std::string& line) {
+  text += line;
+  text += kCrLf;
+}
+
+double CpOf(int32_t type, double current) {
+  if (type == kCoolantWater) return Options().CpWater;
+  if (type == kCoolantOil) return Options().CpOil;
+  return current;
+}
+
+}  // namespace
+
+CIntercooledHeatExchanger::CIntercooledHeatExchanger() {
+  channels_->Add("TOutPrimary", "TOutPrimary", "deg C", 80, 120, 2, 2);
+  channels_->Add("TOutSecondary", "TOutSecondary", "deg C", 80, 120, 2, 3);
+  channels_->Add("HeatRejected", "HeatRejected", "kW", 0, 200, 10, 1);
+  channels_->Add("HeatTransferCoeff", "HeatTransferCoeff", "kW/C.m2", 0, 20, 1, 6);
+  SetCoolantTypeSecondary(kCoolantOil);
+}
+
+void CIntercooledHeatExchanger::SetCoolantTypePrimary(int32_t type) {
+  coolantTypePrimary_ = type;
+  specificHeatCapacityPrimary_ = CpOf(type, specificHeatCapacityPrimary_);
+  resultsValid_ = false;
+}
+
+void CIntercooledHeatExchanger::SetCoolantTypeSecondary(int32_t type) {
+  coolantTypeSecondary_ = type;
+  specificHeatCapacitySecondary_ = CpOf(type, specificHeatCapacitySecondary_);
+  resultsValid_ = false;
+}
+
+void CIntercooledHeatExchanger::SetMassFlowPrimary(double kgPerS) { massFlowPrimary_ = kgPerS; }
+
+void CIntercooledHeatExchanger::SetMassFlowSecondary(double kgPerS) { massFlowSecondary_ = kgPerS; }
+
+void CIntercooledHeatExchanger::SetHeatRejection(double kW) {
+  heatRejection_ = kW;
+  resultsValid_ = false;
+}
+
+void CIntercooledHeatExchanger::SetTInPrimary(double celsius) {
+  tInPrimary_ = celsius;
+  resultsValid_ = false;
+}
+
+void CIntercooledHeatExchanger::SetMatrixWidth(double metres) {
+  matrixWidth_ = metres;
+  matrixArea_ = matrixWidth_ * matrixHeight_;
+  resultsValid_ = false;
+}
+
+void CIntercooledHeatExchanger::SetMatrixHeight(double metres) {
+  matrixHeight_ = metres;
+  matrixArea_ = matrixWidth_ * matrixHeight_;
+  resultsValid_ = false;
+}
+
+void CIntercooledHeatExchanger::SetVKQFilename(const std::string& name) {
+  vkqFilename_ = name;
+  // Only the heat transfer table is used; the pressure drop data of the file are not.
+  Table2D unusedPressure;
+  Table2D unusedCoefficients;
+  LoadMatrixFile(MatrixFilePath(name), heatTransferTable_, unusedPressure, unusedCoefficients);
+  resultsValid_ = false;
+}
+
+double CIntercooledHeatExchanger::TOutPrimary() {
+  if (!resultsValid_) Solve();
+  return tOutPrimary_;
+}
+
+double CIntercooledHeatExchanger::TOutSecondary() {
+  if (!resultsValid_) Solve();
+  return tOutSecondary_;
+}
+
+// The heat load is given, so there is nothing to iterate: the circuit's coolant takes up
+// the whole of it, and the matrix coefficient (per unit face area, referred to the
+// difference between the intercooling fluid's outlet and the coolant inlet) places the
+// intercooling fluid's temperatures around it. The intercooling fluid enters hotter and
+// leaves at TOutSecondary, having given up the heat.
+void CIntercooledHeatExchanger::Solve() {
+  if (resultsValid_) return;
+  try {
+    const double q = heatRejection_;
+    tOutPrimary_ = Finite(tInPrimary_ + Div(q, specificHeatCapacityPrimary_ * massFlowPrimary_));
+    std::string lookupStatus;
+    heatTransferCoeff_ =
+        HeatTransferLookup(massFlowPrimary_, massFlowSecondary_, heatTransferTable_, lookupStatus, kReferenceDensity);
+    tOutSecondary_ = Finite(tInPrimary_ + Div(q, heatTransferCoeff_ * matrixArea_));
+    tInSecondary_ = Finite(tOutSecondary_ + Div(q, specificHeatCapacitySecondary_ * massFlowSecondary_));
+    resultsValid_ = true;
+  } catch (const std::exception&) {
+    Platform().Beep();
+  }
+}
+
+std::unique_ptr<CElement> CIntercooledHeatExchanger::Clone() const {
+  auto copy = std::make_unique<CIntercooledHeatExchanger>();
+  copy->SetCoolantTypePrimary(coolantTypePrimary_);
+  copy->SetCoolantTypeSecondary(coolantTypeSecondary_);
+  copy->SetDescription(description_);
+  copy->SetHeatRejection(heatRejection_);
+  copy->SetVKQFilename(vkqFilename_);
+  copy->SetKey(key_);
+  copy->SetMassFlowPrimary(massFlowPrimary_);
+  copy->SetMassFlowSecondary(massFlowSecondary_);
+  copy->SetMatrixHeight(matrixHeight_);
+  copy->SetMatrixWidth(matrixWidth_);
+  copy->SetName(name_);
+  return copy;
+}
+
+void CIntercooledHeatExchanger::ValidityChecks(std::string& messages) const {
+  auto fail = [&messages](const char* text) {
+    messages += text;
+    messages += kCrLf;
+  };
+  if (vkqFilename_.empty() || vkqFilename_.find("none") != std::string::npos)
+    fail("No car heat transfer file is selected");
+  for (int i = 1; i <= heatTransferTable_.UBound1(); ++i) {
+    for (int j = 1; j <= heatTransferTable_.UBound2(); ++j) {
+      if (heatTransferTable_.At(i, j) <= 0) {
+        fail("All values in the matrix data file must be greater than 0");
+        break;
+      }
+    }
+  }
+  if (massFlowSecondary_ <= 0) fail("Coolant mass flow must be greater than 0");
+  if (matrixArea_ <= 0) fail("Matrix area must be greater than 0");
+  if (heatRejection_ <= 0) fail("Heat rejection must be greater than 0");
+}
+
+bool CIntercooledHeatExchanger::IsValid(std::string& messages) {
+  messages.clear();
+  try {
+    ValidityChecks(messages);
+  } catch (const std::exception&) {
+    // A table that was never loaded cannot be scanned; the remaining checks are skipped.
+    messages += kValidityTestError;
+    messages += kCrLf;
+    return false;
+  }
+  return messages.empty();
+}
+
+void CIntercooledHeatExchanger::GetPrintData(std::string& text) {
+  try {
+    AddLine(text, "\t" + name_ + ":");
+    AddLine(text, "\t\tDescription = " + description_);
+    AddLine(text, "\t\tCar data:");
+    AddLine(text, "\t\t\tMatrix data file = " + vkqFilename_);
+    AddLine(text, "\t\t\tCoolant flow rate = " + FormatGeneral(massFlowSecondary_) + " [kg/s]");
+    AddLine(text, "\t\t\tMatrix height = " + FormatGeneral(matrixHeight_ * 1000) + " [mm]");
+    AddLine(text, "\t\t\tMatrix width = " + FormatGeneral(matrixWidth_ * 1000) + " [mm]");
+    AddLine(text, "\t\tHeat rejection to coolant = " + FormatGeneral(heatRejection_) + " [kW]");
+    if (coolantTypeSecondary_ == kCoolantOil) AddLine(text, "\t\tIntercooling fluid = Oil");
+    else if (coolantTypeSecondary_ == kCoolantWater) AddLine(text, "\t\tIntercooling fluid = Water");
+  } catch (const OxError& e) {
+    throw e.WithSource("CIntercooledHeatExchanger.GetPrintData");
+  }
+}
+
+void CIntercooledHeatExchanger::Draw(DrawingSurface& target, float x, float y, float size) {
+  const double S = size;
+  auto px = [&](double a) { return x + a * S; };
+  auto py = [&](double b) { return y + b * S; };
+  auto printAt = [&target](const std::string& text, double left, double top) {
+    target.SetCurrentX(left);
+    target.SetCurrentY(top);
+    target.Print(text);
+  };
+
+  // The exchanger, split between the coolant (top) and the intercooling fluid (bottom).
+  target.SetForeColor(kMagenta);
+  target.Box(px(0.25), py(0.35), px(0.75), py(0.85));
+  target.Line(px(0.25), py(0.6), px(0.75), py(0.6));
+
+  target.SetForeColor(kRed);
+  target.Line(px(0), py(0.5), px(0.25), py(0.5));
+  target.Line(px(0.75), py(0.5), px(1), py(0.5));
+  target.Line(px(0.1), py(0.55), px(0.25), py(0.5));
+  target.Line(px(0.1), py(0.45), px(0.25), py(0.5));
+
+  // The intercooling fluid's loop through its pump.
+  target.SetForeColor(kMagenta);
+  target.Circle(px(0.5), py(1.25), 0.15 * S);
+  target.Line(px(0.03), py(0.7), px(0.25), py(0.7));
+  target.Line(px(0.75), py(0.7), px(0.97), py(0.7));
+  target.Line(px(0.03), py(0.7), px(0.03), py(1.25));
+  target.Line(px(0.97), py(0.7), px(0.97), py(1.25));
+  target.Line(px(0.03), py(1.25), px(0.35), py(1.25));
+  target.Line(px(0.65), py(1.25), px(0.97), py(1.25));
+  target.Line(px(0.1), py(0.75), px(0.25), py(0.7));
+  target.Line(px(0.1), py(0.65), px(0.25), py(0.7));
+
+  target.SetFontBold(true);
+  target.SetForeColor(kBlack);
+  printAt(name_, px(0.5) - target.TextWidth(name_) / 2, py(0.1));
+  target.SetFontBold(false);
+
+  std::string t = FormatNumber(tOutPrimary_, "0.0") + " C";
+  target.SetForeColor(kRed);
+  printAt(t, px(1) - target.TextWidth(t) / 2, py(0.45) - 1.15 * target.TextHeight(t));
+
+  target.SetForeColor(kMagenta);
+  t = FormatNumber(tInSecondary_, "0.0") + " C";
+  printAt(t, px(0.95) - target.TextWidth(t), py(1) - target.TextHeight(t) / 2);
+  t = FormatNumber(tOutSecondary_, "0.0") + " C";
+  printAt(t, px(0.05), py(1) - target.TextHeight(t) / 2);
+
+  target.SetForeColor(kBlack);
+  t = FormatNumber(heatRejection_, "0.0") + " kW";
+  printAt(t, px(0.5) - target.TextWidth(t) / 2, py(0.5) - target.TextHeight(t) / 2);
+  t = FormatNumber(massFlowSecondary_, "0.0") + " kg/s";
+  printAt(t, px(0.5) - target.TextWidth(t) / 2, py(0.75) - target.TextHeight(t) / 2);
+}
+
+void CIntercooledHeatExchanger::WriteData(const std::string& fileName, const std::string& section) {
+  try {
+    CDataFile store;
+    store.InitialiseStore("", {});
+    store.SetValue(section + ":FILEVERSION", kVersion);
+    store.SetValue(section + ":COOLANT TYPE PRIME", coolantTypePrimary_);
+    store.SetValue(section + ":COOLANT TYPE SECOND", coolantTypeSecondary_);
+    store.SetValue(section + ":DESCRIPTION", description_);
+    store.SetValue(section + ":HEAT REJECTION", heatRejection_);
+    store.SetValue(section + ":VKQ FILENAME", vkqFilename_);
+    store.SetValue(section + ":KEY", key_);
+    store.SetValue(section + ":MASS FLOW RATE PRIME", massFlowPrimary_);
+    store.SetValue(section + ":MASS FLOW RATE SECOND", massFlowSecondary_);
+    store.SetValue(section + ":MATRIX HEIGHT", matrixHeight_);
+    store.SetValue(section + ":MATRIX WIDTH", matrixWidth_);
+    store.SetValue(section + ":NAME", name_);
+    store.SaveFile(fileName, true);
+    channels_->WriteData(fileName, section);
+  } catch (const OxError& e) {
+    throw e.WithSource("CIntercooledHeatExchanger.WriteData");
+  }
+}
+
+void CIntercooledHeatExchanger::ReadData(const std::string& fileName, const std::string& section) {
+  try {
+    CDataFile store;
+    store.InitialiseStore("", {});
+    store.LoadFile(fileName);
+    if (store.GetText(section + ":FILEVERSION") != kVersion)
+      Platform().MessageBox(VersionMismatchMessage(fileName, kVersion), MsgIcon::None, MsgButtons::OK);
+    SetCoolantTypePrimary(ToInt32(store.GetNumber(section + ":COOLANT TYPE PRIME")));
+    SetCoolantTypeSecondary(ToInt32(store.GetNumber(section + ":COOLANT TYPE SECOND")));
+    SetDescription(store.GetText(section + ":DESCRIPTION"));
+    SetHeatRejection(store.GetNumber(section + ":HEAT REJECTION"));
+    SetVKQFilename(store.GetText(section + ":VKQ FILENAME"));
+    SetKey(store.GetText(section + ":KEY"));
+    SetMassFlowPrimary(store.GetNumber(section + ":MASS FLOW RATE PRIME"));
+    SetMassFlowSecondary(store.GetNumber(section + ":MASS FLOW RATE SECOND"));
+    SetMatrixHeight(store.GetNumber(section + ":MATRIX HEIGHT"));
+    SetMatrixWidth(store.GetNumber(section + ":MATRIX WIDTH"));
+    SetName(store.GetText(section + ":NAME"));
+    channels_->ReadData(fileName, section);
+  } catch (const OxError& e) {
+    throw e.WithSource("CIntercooledHeatExchanger.ReadData");
+  }
+}
+
+}  // namespace ox
