@@ -13,6 +13,8 @@
 
 namespace ox {
 
+class CDataFile;
+
 class CElement {
  public:
   virtual ~CElement() = default;
@@ -57,11 +59,25 @@ class CElement {
   std::shared_ptr<CChannels> channels_;
 };
 
+// A new element of the class a cooling system file names ("CHeatSource",
+// "CDuctedHeatExchanger", "CIntercooledHeatExchanger"); nullptr for any other name.
+std::unique_ptr<CElement> MakeElement(const std::string& className);
+
 // Line break of messages and print lines.
 inline constexpr const char* kCrLf = "\r\n";
 // The validation fallback when a check itself fails.
 inline constexpr const char* kValidityTestError = "An error occurred while testing input data for validity";
 // Shown when a block's version text differs from the class's own.
 std::string VersionMismatchMessage(const std::string& fileName, const std::string& versionText);
+
+// Reads section + ":FILEVERSION" from a loaded store; when it is not versionText the
+// mismatch message is shown (OK button only) and the caller reads on.
+void CheckBlockVersion(const CDataFile& store, const std::string& section, const std::string& fileName,
+                       const std::string& versionText);
+
+// Inside a catch block: passes the error being handled on under the caller's name, with
+// its number and description unchanged. Anything that is not an OxError becomes one
+// (out of memory as error 7, other failures as error 51 with their text).
+[[noreturn]] void PassOnAs(const std::string& source);
 
 }  // namespace ox

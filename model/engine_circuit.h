@@ -36,8 +36,11 @@ class CEngineCircuit : public CDocumentItem {
   // Appends the element under a fresh key ("Duct 1", "Engine Block 2", ...), names it
   // after the key when unnamed, builds, and returns it (nullptr for a foreign object).
   CElement* Add(std::unique_ptr<CElement> element);
+  // Removes the element and builds; a missing one changes nothing.
   void Remove(const std::string& key);
   void Remove(int position);
+  // Moves the element one place up or down (no build); false when nothing moved. A
+  // position outside 1..Count beeps.
   bool Move(const std::string& key, bool up);
   bool Move(int position, bool up);
   CElement& Item(const std::string& key);
@@ -46,7 +49,11 @@ class CEngineCircuit : public CDocumentItem {
   void Clear();
   const std::vector<std::unique_ptr<CElement>>& Elements() const { return elements_; }
 
+  // Pushes mass flow, coolant type, air temperature and speed into the elements and
+  // shares the heat rejection among the engine blocks.
   void Build();
+  // Solves the loop for its inlet temperature. Never throws: any failure beeps and leaves
+  // the elements as they were when it occurred.
   void Refresh();
 
   std::unique_ptr<CEngineCircuit> Clone() const;
@@ -58,6 +65,8 @@ class CEngineCircuit : public CDocumentItem {
   void WriteData(const std::string& fileName, const std::string& section) override;
 
  private:
+  int PositionOf(const std::string& key) const;  // 1-based; 0 when absent
+
   std::string key_, name_, description_;
   int16_t coolantType_ = 0;
   double specificHeatCapacityCoolant_ = 0;

@@ -1,0 +1,142 @@
+#include "model/channel.h"
+
+#include <algorithm>
+
+#include "model/element.h"
+#include "numerics/checked.h"
+#include "numerics/error.h"
+#include "store/data_file.h"
+
+namespace ox {
+
+namespace {
+constexpr const char* kChannelVersion = "C CHANNEL 1.0";
+constexpr const char* kNotFound = "NotFound";
+
+[[noreturn]] void RaiseNoSuchChannel(const std::string& source) {
+  Raise(err::ItemNotFound, source, "Invalid procedure call or argument");
+}
+}  // namespace
+
+void CChannel::ReadData(const std::string& fileName, const std::string& section) {
+  try {
+    CDataFile store;
+    store.InitialiseStore("", {});
+    store.LoadFile(fileName);
+    CheckBlockVersion(store, section, fileName, kChannelVersion);
+    ContourStep = store.GetNumber(section + ":CONTOURSTEP");
+    Index = ToInt16(store.GetNumber(section + ":INDEX"));
+    Key = store.GetText(section + ":KEY");
+    LongName = store.GetText(section + ":LONG NAME");
+    Max = store.GetNumber(section + ":MAX");
+    Min = store.GetNumber(section + ":MIN");
+  } catch (...) {
+    PassOnAs("CChannel.ReadData");
+  }
+}
+
+void CChannel::WriteData(const std::string& fileName, const std::string& section) const {
+  try {
+    CDataFile store;
+    store.InitialiseStore("", {});
+    store.SetValue(section + ":FILEVERSION", kChannelVersion);
+    store.SetValue(section + ":CONTOURSTEP", ContourStep);
+    store.SetValue(section + ":INDEX", Index);
+    store.SetValue(section + ":KEY", Key);
+    store.SetValue(section + ":LONG NAME", LongName);
+    store.SetValue(section + ":MAX", Max);
+    store.SetValue(section + ":MIN", Min);
+    store.SaveFile(fileName, true);
+  } catch (...) {
+    PassOnAs("CChannel.WriteData");
+  }
+}
+
+CChannel& CChannels::Add(const std::string& longName, const std::string& key, const std::string& units, double min,
+                         double max, double contourStep, int16_t index) {
+  if (Contains(key))
+    Raise(err::KeyExists, "CChannels.Add", "This key is already associated with an element of this collection");
+  auto channel = std::make_unique<CChannel>();
+  channel->LongName = longName;
+  channel->Units = units;
+  channel->Min = min;
+  channel->Max = max;
+  channel->ContourStep = contourStep;
+  channel->Key = key;
+  channel->Index = index;
+  items_.push_back(std::move(channel));
+  return *items_.back();
+}
+
+bool CChannels::Contains(const std::string& key) const {
+  return std::any_of(items_.begin(), items_.end(), [&](const auto& c) { return c->Key == key; });
+}
+
+const CChannel& CChannels::Item(const std::string& key) const {
+  for (const auto& c : items_)
+    if (c->Key == key) return *c;
+  RaiseNoSuchChannel("CChannels.Item");
+}
+
+const CChannel& CChannels::Item(int position) const {
+  if (position < 1 || position > Count()) RaiseNoSuchChannel("CChannels.Item");
+  return *items_[static_cast<std::size_t>(position - 1)];
+}
+
+CChannel& CChannels::Item(const std::string& key) {
+  return const_cast<CChannel&>(static_cast<const CChannels&>(*this).Item(key));
+}
+
+CChannel& CChannels::Item(int position) {
+  return const_cast<CChannel&>(static_cast<const CChannels&>(*this).Item(position));
+}
+
+void CChannels::Remove(const std::string& key) {
+  auto it = std::find_if(items_.begin(), items_.end(), [&](const auto& c) { return c->Key == key; });
+  if (it == items_.end()) RaiseNoSuchChannel("CChannels.Remove");
+  items_.erase(it);
+}
+
+void CChannels::Remove(int position) {
+  if (position < 1 || position > Count()) RaiseNoSuchChannel("CChannels.Remove");
+  items_.erase(items_.begin() + (position - 1));
+}
+
+void CChannels::ReadData(const std::string& fileName, const std::string& section) {
+  try {
+    CDataFile store;
+    store.InitialiseStore("", {});
+    store.LoadFile(fileName);
+
+    // Channels stored by number: a form this program never writes, but reads.
+    for (int n = 1; store.GetText(section + ":CHANNEL" + std::to_string(n), kNotFound) != kNotFound; ++n) {
+      CChannel read;
+      read.ReadData(fileName, section + ":CHANNEL" + std::to_string(n));
+      Add(read.LongName, read.Key, read.Units, read.Min, read.Max, read.ContourStep, read.Index);
+    }
+
+    // Channels stored by key restore the user's display settings of the channels the
+    // element created; blocks of keys the element does not have are ignored.
+    for (auto& channel : items_) {
+      const std::string block = section + ":CHANNEL " + channel->Key;
+      if (store.GetText(block + ":KEY", kNotFound) == kNotFound) continue;
+      const std::string key = channel->Key;
+      channel->ReadData(fileName, block);
+      // The collection finds the channel by the key it was created with; a hand-edited
+      // block must not give two channels the same key.
+      channel->Key = key;
+    }
+  } catch (...) {
+    PassOnAs("CChannels.ReadData");
+  }
+}
+
+void CChannels::WriteData(const std::string& fileName, const std::string& section) const {
+  try {
+    for (const auto& channel : items_) channel->WriteData(fileName, section + ":CHANNEL " + channel->Key);
+  } catch (...) {
+    PassOnAs("CChannels.WriteData");
+  }
+}
+
+}  // namespace ox

@@ -1,0 +1,310 @@
+#include "model/cooling_system.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "model/element.h"
+#include "numerics/checked.h"
+#include "numerics/platform.h"
+#include "store/data_file.h"
+
+namespace ox {
+
+namespace {
+
+constexpr const char* kEnvironmentKey = "Environment";
+constexpr const char* kWaterCircuit = "Water Circuit";
+constexpr const char* kOilCircuit = "Oil Circuit";
+constexpr const char* kEndOfFile = "EndOfFile";
+
+// Inside a catch block: passes the error on under the document's name with its number.
+// The description keeps the name of the routine the error came from ("... (in
+// CEngineCircuit.ReadData)"), so the report still tells which part of the file failed.
+[[noreturn]] void PassOnFromDocument(const std::string& source) {
+  std::string origin;
+  try {
+    throw;
+  } catch (const OxError& e) {
+    origin = e.Source();
+  } catch (...) {
+  }
+  try {
+    PassOnAs(source);
+  } catch (const OxError& e) {
+    std::string description = e.Description();
+    if (!origin.empty() && origin != source) description += " (in " + origin + ")";
+    throw OxError(e.Number(), source, description);
+  }
+}
+
+[[noreturn]] void RaiseNoSuchItem(const std::string& source, const std::string& what) {
+  Raise(err::ItemNotFound, source, what);
+}
+
+// A name for the temporary file beside the target that no other file has.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
+  static std::mt19937_64 random{std::random_device{}()};
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  for (int attempt = 0;; ++attempt) {
+    const auto name = "." + target.filename().string() + "." + std::to_string(random() % 1000000000ULL) + ".tmp";
+    std::error_code ec;
+    if (!std::filesystem::exists(folder / name, ec) || attempt >= 100) return folder / name;
+  }
+}
+
+}  // namespace
+
+void CCoolingSystem::AddItem(const std::string& key, std::unique_ptr<CDocumentItem> item) {
+  (void)key;  // items are always stored under their own Key
+  if (!item) Raise(err::InvalidArgument, "CCoolingSystem.AddItem", "Invalid procedure call or argument");
+  const std::string own = item->Key();
+  items_.erase(std::remove_if(items_.begin(), items_.end(), [&](const auto& i) { return i->Key() == own; }),
+               items_.end());
+  items_.push_back(std::move(item));
+  Build();
+}
+
+bool CCoolingSystem::HasItem(const std::string& key) const {
+  return std::any_of(items_.begin(), items_.end(), [&](const auto& i) { return i->Key() == key; });
+}
+
+CDocumentItem& CCoolingSystem::Item(const std::string& key) {
+  for (auto& item : items_)
+    if (item->Key() == key) return *item;
+  RaiseNoSuchItem("CCoolingSystem.Item", "The cooling system has no item \"" + key + "\"");
+}
+
+CDocumentItem& CCoolingSystem::Item(int position) {
+  if (position < 1 || position > ItemCount())
+    RaiseNoSuchItem("CCoolingSystem.Item", "The cooling system has no item " + std::to_string(position));
+  return *items_[static_cast<std::size_t>(position - 1)];
+}
+
+CEnvironment& CCoolingSystem::Environment() {
+  for (auto& item : items_)
+    if (item->Key() == kEnvironmentKey)
+      if (auto* environment = dynamic_cast<CEnvironment*>(item.get())) return *environment;
+  RaiseNoSuchItem("CCoolingSystem.Build", "The cooling system has no \"Environment\" item");
+}
+
+CEngineCircuit& CCoolingSystem::Circuit(const std::string& key) {
+  for (auto& item : items_)
+    if (item->Key() == key)
+      if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) return *circuit;
+  RaiseNoSuchItem("CCoolingSystem.Circuit", "The cooling system has no engine circuit \"" + key + "\"");
+}
+
+CElement* CCoolingSystem::AddHex(const std::string& circuitKey, std::unique_ptr<CElement> element) {
+  CElement* added = Circuit(circuitKey).Add(std::move(element));
+  Build();
+  return added;
+}
+
+bool CCoolingSystem::RemoveHex(const std::string& circuitKey, int position) {
+  Circuit(circuitKey).Remove(position);
+  Build();
+  return true;
+}
+
+bool CCoolingSystem::RemoveHex(const std::string& circuitKey, const std::string& elementKey) {
+  Circuit(circuitKey).Remove(elementKey);
+  Build();
+  return true;
+}
+
+bool CCoolingSystem::MoveHex(const std::string& circuitKey, int position, bool up) {
+  return Circuit(circuitKey).Move(position, up);
+}
+
+bool CCoolingSystem::MoveHex(const std::string& circuitKey, const std::string& elementKey, bool up) {
+  return Circuit(circuitKey).Move(elementKey, up);
+}
+
+int32_t CCoolingSystem::CountHex(const std::string& circuitKey) { return Circuit(circuitKey).Count(); }
+
+int16_t CCoolingSystem::GetFirstCircuit() {
+  auto holdsElements = [&](const char* key) {
+    for (auto& item : items_)
+      if (item->Key() == key)
+        if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) return circuit->Count() > 0;
+    return false;
+  };
+  if (holdsElements(kWaterCircuit)) return 1;
+  if (holdsElements(kOilCircuit)) return 2;
+  return 0;
+}
+
+std::string CCoolingSystem::GetFirstKey() {
+  const int16_t first = GetFirstCircuit();
+  if (first == 0) return "0";
+  CElement& element = Circuit(first == 1 ? kWaterCircuit : kOilCircuit).Item(1);
+  if (!element.Channels())
+    RaiseNoSuchItem("CCoolingSystem.GetFirstKey", "The element \"" + element.Name() + "\" has no channels");
+  return element.Channels()->Item(1).Key;
+}
+
+void CCoolingSystem::Build() {
+  CEnvironment& environment = Environment();
+  for (auto& item : items_)
+    if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) {
+      circuit->TInAir = environment.AirTemperature;
+      circuit->Build();
+    }
+}
+
+const RangeGrid& CCoolingSystem::Range(int circuit, int element, int channel) const {
+  return At(At(At(range_, circuit), element), channel);
+}
+
+std::unique_ptr<CCoolingSystem> CCoolingSystem::Clone() const {
+  auto copy = std::make_unique<CCoolingSystem>();
+  // The environment goes first, whatever order a file gave the items, so that every
+  // later build of the copy finds it.
+  for (const auto& item : items_)
+    if (item->Key() == kEnvironmentKey) copy->items_.push_back(item->CloneItem());
+  for (const auto& item : items_)
+    if (item->Key() != kEnvironmentKey) copy->items_.push_back(item->CloneItem());
+  if (copy->HasItem(kEnvironmentKey)) copy->Build();
+  copy->range_ = range_;
+  return copy;
+}
+
+bool CCoolingSystem::IsValid(std::string& messages) {
+  messages.clear();
+  try {
+    bool noElements = true;
+    for (auto& item : items_) {
+      if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) {
+        if (circuit->Count() == 0) continue;
+        noElements = false;
+      }
+      std::string own;
+      if (!item->IsValid(own)) messages += item->Name() + ": " + kCrLf + own + kCrLf;
+    }
+    if (noElements) messages += std::string("No heat exchange elements were found") + kCrLf;
+  } catch (...) {
+    messages += std::string(kValidityTestError) + kCrLf;
+    return false;
+  }
+  return messages.empty();
+}
+
+void CCoolingSystem::GetPrintData(std::string& text) {
+  text.clear();
+  try {
+    for (auto& item : items_) {
+      item->GetPrintData(text);
+      text += std::string(kCrLf) + kCrLf;
+    }
+  } catch (...) {
+    PassOnFromDocument("CCoolingSystem.PrintData");
+  }
+}
+
+void CCoolingSystem::Draw(DrawingSurface& target) {
+  const float margin = 0.25f;
+  float gap;
+  if (target.IsPicture()) {
+    target.Cls();
+    target.SetDrawWidth(2);
+    gap = 0.1f;
+  } else {
+    target.SetFontSize(8);
+    target.SetFontName("Arial");
+    target.SetDrawWidth(3);
+    gap = 0.7f;
+  }
+
+  int32_t widest = 0;
+  int drawn = 0;
+  for (auto& item : items_)
+    if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) {
+      widest = std::max(widest, circuit->Count());
+      if (circuit->Count() > 0) ++drawn;
+    }
+  if (drawn == 0) return;
+
+  const double across = (target.ScaleLeft() + target.ScaleWidth()) / (2.0 * margin + widest + 0.5);
+  const double down = target.ScaleHeight() / ((drawn + 1) * double(gap) + drawn * 2.25);
+  const int16_t scale = ToInt16(std::min(across, down));
+
+  int row = 0;
+  for (auto& item : items_)
+    if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get()); circuit && circuit->Count() > 0) {
+      circuit->Draw(target, scale, margin, float(row) + gap);
+      ++row;
+    }
+}
+
+void CCoolingSystem::ReadData(const std::string& fileName) {
+  try {
+    CDataFile store;
+    store.InitialiseStore("", {});
+    store.LoadFile(fileName);
+    if (store.GetText("SYSTEM:FILEVERSION") != kVersion)
+      Platform().MessageBox("Cannot load cooling system: " + fileName +
+                                " since file version does not match required version: " + kVersion,
+                            MsgIcon::None, MsgButtons::OK);
+    for (int n = 1;; ++n) {
+      const std::string name = store.GetText("SYSTEM:ELEMENT NAME " + std::to_string(n), kEndOfFile);
+      if (name == kEndOfFile) break;
+      std::unique_ptr<CDocumentItem> item;
+      if (name == kEnvironmentKey)
+        item = std::make_unique<CEnvironment>();
+      else
+        item = std::make_unique<CEngineCircuit>();
+      item->ReadData(fileName, name);
+      const std::string key = item->Key();
+      AddItem(key, std::move(item));
+    }
+  } catch (...) {
+    PassOnFromDocument("CCoolingSystem.ReadData");
+  }
+}
+
+void CCoolingSystem::WriteData(const std::string& fileName) {
+  namespace fs = std::filesystem;
+  fs::path temporary;
+  try {
+    const fs::path target(fileName);
+    temporary = TemporaryBeside(target);
+    const std::string work = temporary.string();
+
+    CDataFile store;
+    store.InitialiseStore("", {});
+    store.SetValue("SYSTEM:FILEVERSION", kVersion);
+    int n = 0;
+    for (auto& item : items_) store.SetValue("SYSTEM:ELEMENT NAME " + std::to_string(++n), item->Name());
+    store.SaveFile(work, false);
+    for (auto& item : items_) item->WriteData(work, item->Name());
+
+    // Only a complete document replaces the previous file.
+    std::error_code ec;
+    fs::rename(temporary, target, ec);
+    if (ec) Raise(err::FileIo, "CCoolingSystem.WriteData", "Cannot replace " + fileName + ": " + ec.message());
+  } catch (...) {
+    std::error_code ignored;
+    if (!temporary.empty()) fs::remove(temporary, ignored);
+    PassOnFromDocument("CCoolingSystem.WriteData");
+  }
+}
+
+std::unique_ptr<CCoolingSystem> CCoolingSystem::MakeDefault() {
+  auto document = std::make_unique<CCoolingSystem>();
+  document->AddItem(kEnvironmentKey, std::make_unique<CEnvironment>());
+  auto water = std::make_unique<CEngineCircuit>();
+  water->SetName(kWaterCircuit);
+  water->SetKey(kWaterCircuit);
+  water->SetCoolantType(kCoolantWater);
+  document->AddItem(kWaterCircuit, std::move(water));
+  auto oil = std::make_unique<CEngineCircuit>();
+  oil->SetName(kOilCircuit);
+  oil->SetKey(kOilCircuit);
+  oil->SetCoolantType(kCoolantOil);
+  document->AddItem(kOilCircuit, std::move(oil));
+  return document;
+}
+
+}  // namespace ox

@@ -1,0 +1,337 @@
+#include "model/engine_circuit.h"
+
+#include <cmath>
+#include <vector>
+
+#include "model/ducted_heat_exchanger.h"
+#include "model/heat_source.h"
+#include "model/intercooled_heat_exchanger.h"
+#include "numerics/checked.h"
+#include "numerics/numtext.h"
+#include "numerics/platform.h"
+#include "store/data_file.h"
+
+namespace ox {
+
+namespace {
+
+constexpr const char* kNotFound = "NotFound";
+// First guess of the loop inlet temperature, deg C.
+constexpr float kFirstGuess = 85.0f;
+
+[[noreturn]] void RaiseNoSuchElement(const std::string& source) {
+  Raise(err::ItemNotFound, source, "Invalid procedure call or argument");
+}
+
+CHeatSource* AsEngineBlock(CElement* element) {
+  auto* source = dynamic_cast<CHeatSource*>(element);
+  return source && source->IsEngine() ? source : nullptr;
+}
+
+}  // namespace
+
+CEngineCircuit::CEngineCircuit() : specificHeatCapacityCoolant_(Options().CpWater) { SetCoolantType(kCoolantWater); }
+
+void CEngineCircuit::SetCoolantType(int32_t type) {
+  coolantType_ = ToInt16(type);
+  if (coolantType_ == kCoolantWater) specificHeatCapacityCoolant_ = Options().CpWater;
+  if (coolantType_ == kCoolantOil) specificHeatCapacityCoolant_ = Options().CpOil;
+}
+
+CElement* CEngineCircuit::Add(std::unique_ptr<CElement> element) {
+  CElement* raw = element.get();
+  int16_t* counter = nullptr;
+  std::string prefix;
+  if (dynamic_cast<CDuctedHeatExchanger*>(raw)) {
+    prefix = "Duct ";
+    counter = &ductCount_;
+  } else if (dynamic_cast<CIntercooledHeatExchanger*>(raw)) {
+    prefix = "Intercooler ";
+    counter = &intercoolerCount_;
+  } else if (auto* source = dynamic_cast<CHeatSource*>(raw)) {
+    prefix = source->IsEngine() ? "Engine Block " : "Heat Source ";
+    counter = source->IsEngine() ? &engineCount_ : &sourceCount_;
+  } else {
+    Platform().MessageBox("You cannot add an object of this type to this collection", MsgIcon::Information,
+                          MsgButtons::OK);
+    return nullptr;
+  }
+  *counter = ToInt16(*counter + 1);
+
+  const std::string key = prefix + std::to_string(*counter);
+  raw->SetKey(key);
+  if (raw->Name().empty()) raw->SetName(key);
+  elements_.push_back(std::move(element));
+  Build();
+  return raw;
+}
+
+int CEngineCircuit::PositionOf(const std::string& key) const {
+  for (std::size_t i = 0; i < elements_.size(); ++i)
+    if (elements_[i]->Key() == key) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+void CEngineCircuit::Remove(const std::string& key) {
+  const int position = PositionOf(key);
+  if (position == 0) return;
+  Remove(position);
+}
+
+void CEngineCircuit::Remove(int position) {
+  if (position < 1 || position > Count()) return;
+  elements_.erase(elements_.begin() + (position - 1));
+  Build();
+}
+
+bool CEngineCircuit::Move(const std::string& key, bool up) {
+  const int position = PositionOf(key);
+  if (position == 0) return false;
+  return Move(position, up);
+}
+
+bool CEngineCircuit::Move(int position, bool up) {
+  if ((up && position == 1) || (!up && position == Count())) return false;
+  if (position < 1 || position > Count()) {
+    Platform().Beep();
+    return false;
+  }
+  const auto from = static_cast<std::size_t>(position - 1);
+  const std::size_t to = up ? from - 1 : from + 1;
+  std::swap(elements_[from], elements_[to]);
+  return true;
+}
+
+CElement& CEngineCircuit::Item(const std::string& key) {
+  const int position = PositionOf(key);
+  if (position == 0) RaiseNoSuchElement("CEngineCircuit.Item");
+  return *elements_[static_cast<std::size_t>(position - 1)];
+}
+
+CElement& CEngineCircuit::Item(int position) {
+  if (position < 1 || position > Count()) RaiseNoSuchElement("CEngineCircuit.Item");
+  return *elements_[static_cast<std::size_t>(position - 1)];
+}
+
+void CEngineCircuit::Clear() {
+  elements_.clear();
+  ductCount_ = intercoolerCount_ = engineCount_ = sourceCount_ = 0;
+}
+
+void CEngineCircuit::Build() {
+  int engines = 0;
+  for (auto& element : elements_) {
+    element->SetMassFlowPrimary(MassFlowPrimary);
+    element->SetCoolantTypePrimary(coolantType_);
+    if (auto* duct = dynamic_cast<CDuctedHeatExchanger*>(element.get())) {
+      duct->SetTInSecondary(TInAir);
+      duct->SetAirSpeed(AirSpeed);
+    }
+    if (AsEngineBlock(element.get())) ++engines;
+  }
+  if (engines > 0) {
+    // The engine's heat is shared equally among its blocks; other sources keep their own.
+    const double share = HeatRejection / engines;
+    for (auto& element : elements_)
+      if (auto* block = AsEngineBlock(element.get())) block->SetHeatRejection(share);
+  }
+}
+
+void CEngineCircuit::Refresh() {
+  try {
+    const auto n = static_cast<std::size_t>(Count());
+    // The temperature chain around the loop, held in single precision.
+    std::vector<float> t(n + 1, 0.0f);
+    t[0] = kFirstGuess;
+    Build();
+    const float tolerance = Sng(0.001 / 100);
+    std::size_t last = 0;
+    float x1 = 0, f1 = 0;
+    for (int pass = 1;; ++pass) {
+      t[0] = t[last];
+      for (std::size_t i = 1; i <= n; ++i) {
+        CElement& element = *elements_[i - 1];
+        element.SetTInPrimary(t[i - 1]);
+        t[i] = Sng(element.TOutPrimary());
+        last = i;
+      }
+      if (pass == 1) {
+        x1 = t[0];
+        f1 = Sng(double(t[last]) - t[0]);
+      } else if (pass == 2) {
+        // Secant step: the inlet at which the line through both passes' residuals is zero.
+        const float f2 = Sng(double(t[last]) - t[0]);
+        const float x2 = t[0];
+        const float m = DivF(Sng(double(f1) - f2), Sng(double(x1) - x2));
+        const float c = Sng(double(f1) - Sng(double(x1) * m));
+        t[last] = DivF(-double(c), m);
+      }
+      const float e = Sng(std::fabs(DivF(Sng(double(t[last]) - t[0]), t[0])));
+      if (e <= tolerance) return;
+      if (pass >= kMaxPasses) {
+        // A loop that neither closes nor fails would otherwise hold the program for ever.
+        Platform().Beep();
+        return;
+      }
+    }
+  } catch (...) {
+    // A loop that cannot be closed keeps the state of its last element computations.
+    Platform().Beep();
+  }
+}
+
+std::unique_ptr<CEngineCircuit> CEngineCircuit::Clone() const {
+  auto copy = std::make_unique<CEngineCircuit>();
+  copy->AirSpeed = AirSpeed;
+  copy->SetCoolantType(coolantType_);
+  copy->SetDescription(description_);
+  copy->HeatRejection = HeatRejection;
+  copy->SetKey(key_);
+  copy->MassFlowPrimary = MassFlowPrimary;
+  copy->SetName(name_);
+  copy->TInAir = TInAir;
+  for (const auto& element : elements_) copy->Add(element->Clone());
+  return copy;
+}
+
+std::unique_ptr<CDocumentItem> CEngineCircuit::CloneItem() const { return Clone(); }
+
+bool CEngineCircuit::IsValid(std::string& messages) {
+  messages.clear();
+  try {
+    if (MassFlowPrimary <= 0) messages += std::string("Coolant mass flow must be greater than 0") + kCrLf;
+    if (specificHeatCapacityCoolant_ <= 0)
+      messages += std::string("Specific heat capacity of hot fluid must be greater than 0") + kCrLf;
+    if (HeatRejection <= 0) messages += std::string("Heat rejection must be greater than 0") + kCrLf;
+    for (auto& element : elements_) {
+      std::string own;
+      if (!element->IsValid(own))
+        messages += kCrLf + name_ + ": " + element->Name() + ": " + kCrLf + own;
+    }
+  } catch (...) {
+    messages += std::string(kValidityTestError) + kCrLf;
+    return false;
+  }
+  return messages.empty();
+}
+
+void CEngineCircuit::GetPrintData(std::string& text) {
+  if (elements_.empty()) return;
+  try {
+    std::string lines = name_ + ":" + kCrLf;
+    lines += "\tDescription = " + description_ + kCrLf;
+    lines += "\tHeat rejection to coolant = " + FormatGeneral(HeatRejection) + " [kW]" + kCrLf;
+    lines += "\tCoolant flow rate = " + FormatGeneral(MassFlowPrimary) + " [kg/s]" + kCrLf;
+    lines += kCrLf;
+    for (auto& element : elements_) {
+      element->GetPrintData(lines);
+      lines += kCrLf;
+    }
+    text += lines;
+  } catch (...) {
+    PassOnAs("CEngineCircuit.GetPrintData");
+  }
+}
+
+void CEngineCircuit::Draw(DrawingSurface& target, int16_t scale, float margin, float row) {
+  const double s = scale;
+  const double r = double(row) * 2.25;
+  int k = -1;
+  for (auto& element : elements_) {
+    CElement* e = element.get();
+    if (!dynamic_cast<CHeatSource*>(e) && !dynamic_cast<CDuctedHeatExchanger*>(e) &&
+        !dynamic_cast<CIntercooledHeatExchanger*>(e))
+      continue;
+    ++k;
+    e->Draw(target, float(s * (k + double(margin))), float(s * r), float(s));
+  }
+  if (k < 0) return;
+
+  // The return pipe from the last element's outlet back to the first element's inlet.
+  const double c = k + double(margin);
+  const double pipeY = s * r + s / 2;
+  const double rightX = s * c + 1.5 * s;
+  const double bottomY = (r + 1.5) * s;
+  target.SetForeColor(kRed);
+  target.Line(s * c + s, pipeY, rightX, pipeY);
+  target.LineTo(rightX, bottomY);
+  target.LineTo(0.25 * s, bottomY);
+  target.LineTo(0.25 * s, pipeY);
+
+  target.SetForeColor(kBlack);
+  target.SetFontBold(true);
+  target.SetCurrentX(0.27 * s + margin);
+  target.SetCurrentY(bottomY);
+  target.Print(name_);
+  target.SetFontBold(false);
+
+  const std::string flow = FormatGeneral(MassFlowPrimary) + " kg/s";
+  target.SetCurrentX(rightX - target.TextWidth(flow + "X"));
+  target.SetCurrentY(bottomY);
+  target.Print(flow);
+}
+
+void CEngineCircuit::ReadData(const std::string& fileName, const std::string& section) {
+  try {
+    CDataFile store;
+    store.InitialiseStore("", {});
+    store.LoadFile(fileName);
+    CheckBlockVersion(store, section, fileName, kVersion);
+    description_ = store.GetText(section + ":DESCRIPTION");
+    AirSpeed = store.GetNumber(section + ":AIR SPEED");
+    SetCoolantType(ToInt32(store.GetNumber(section + ":COOLANT TYPE")));
+    description_ = store.GetText(section + ":DESCRIPTION");
+    HeatRejection = store.GetNumber(section + ":HEAT REJECTION");
+    key_ = store.GetText(section + ":KEY");
+    MassFlowPrimary = store.GetNumber(section + ":MASS FLOW PRIME");
+    name_ = store.GetText(section + ":NAME");
+    TInAir = store.GetNumber(section + ":T IN COLD");
+
+    Clear();
+    for (int n = 1;; ++n) {
+      const std::string key = store.GetText(section + ":HEX KEY" + std::to_string(n), kNotFound);
+      if (key == kNotFound) break;
+      const std::string className = store.GetText(section + ":" + key + ":TYPE");
+      std::unique_ptr<CElement> element = MakeElement(className);
+      if (!element) {
+        Platform().Beep();
+        Raise(err::BadFileFormat, "CEngineCircuit.ReadData",
+              "Unknown element type \"" + className + "\" for " + section + ":" + key);
+      }
+      element->ReadData(fileName, section + ":" + key);
+      Add(std::move(element));
+    }
+  } catch (...) {
+    PassOnAs("CEngineCircuit.ReadData");
+  }
+}
+
+void CEngineCircuit::WriteData(const std::string& fileName, const std::string& section) {
+  try {
+    CDataFile store;
+    store.InitialiseStore("", {});
+    store.SetValue(section + ":FILEVERSION", kVersion);
+    store.SetValue(section + ":AIR SPEED", AirSpeed);
+    store.SetValue(section + ":COOLANT TYPE", coolantType_);
+    store.SetValue(section + ":DESCRIPTION", description_);
+    store.SetValue(section + ":HEAT REJECTION", HeatRejection);
+    store.SetValue(section + ":KEY", key_);
+    store.SetValue(section + ":MASS FLOW PRIME", MassFlowPrimary);
+    store.SetValue(section + ":NAME", name_);
+    store.SetValue(section + ":T IN COLD", TInAir);
+    store.SaveFile(fileName, true);
+
+    int n = 0;
+    for (auto& element : elements_) {
+      ++n;
+      store.SetValue(section + ":HEX KEY" + std::to_string(n), element->Key());
+      store.SetValue(section + ":" + element->Key() + ":TYPE", element->ClassName());
+      store.SaveFile(fileName, true);
+      element->WriteData(fileName, section + ":" + element->Key());
+    }
+  } catch (...) {
+    PassOnAs("CEngineCircuit.WriteData");
+  }
+}
+
+}  // namespace ox

@@ -1,0 +1,92 @@
+#include "model/environment.h"
+
+#include "model/element.h"
+#include "numerics/checked.h"
+#include "numerics/numtext.h"
+#include "store/data_file.h"
+
+namespace ox {
+
+double CEnvironment::AirSpeedMin() const { return Finite(AirSpeedMinPC * AirSpeedMax / 100); }
+
+std::unique_ptr<CEnvironment> CEnvironment::Clone() const {
+  auto copy = std::make_unique<CEnvironment>();
+  copy->AirSpeedMax = AirSpeedMax;
+  copy->AirSpeedMinPC = AirSpeedMinPC;
+  copy->AirTemperature = AirTemperature;
+  copy->HeatRejectionMinPC = HeatRejectionMinPC;
+  copy->Description = Description;
+  copy->RangeHeatSteps = RangeHeatSteps;
+  copy->RangeSpeedSteps = RangeSpeedSteps;
+  return copy;
+}
+
+std::unique_ptr<CDocumentItem> CEnvironment::CloneItem() const { return Clone(); }
+
+bool CEnvironment::IsValid(std::string& messages) {
+  messages.clear();
+  try {
+    if (AirSpeedMax <= 0) messages += std::string("Max speed must be greater than 0") + kCrLf;
+    if (AirTemperature <= 0) messages += std::string("Air temperature must be greater than 0") + kCrLf;
+    if (RangeHeatSteps < 0)
+      messages += std::string("The number of steps in the heat rejection range must be 0 or greater") + kCrLf;
+    if (RangeSpeedSteps < 0)
+      messages += std::string("The number of steps in the speed range must be 0 or greater") + kCrLf;
+  } catch (...) {
+    messages += std::string(kValidityTestError) + kCrLf;
+    return false;
+  }
+  return messages.empty();
+}
+
+void CEnvironment::GetPrintData(std::string& text) {
+  try {
+    std::string lines = std::string("Environment:") + kCrLf;
+    lines += "\tDescription = " + Description + kCrLf;
+    lines += "\tMax car velocity = " + FormatGeneral(AirSpeedMax) + " [m/s]" + kCrLf;
+    lines += "\tAir temperature = " + FormatGeneral(AirTemperature) + " [deg C]" + kCrLf;
+    text += lines;
+  } catch (...) {
+    PassOnAs("CEnvironment.GetPrintData");
+  }
+}
+
+void CEnvironment::ReadData(const std::string& fileName, const std::string& section) {
+  try {
+    CDataFile store;
+    store.InitialiseStore("", {});
+    store.LoadFile(fileName);
+    CheckBlockVersion(store, section, fileName, kVersion);
+    AirSpeedMax = store.GetNumber(section + ":AIR SPEED MAX");
+    AirSpeedMinPC = store.GetNumber(section + ":AIR SPEED MIN PC");
+    AirTemperature = store.GetNumber(section + ":AIR TEMPERATURE");
+    Description = store.GetText(section + ":DESCRIPTION");
+    HeatRejectionMinPC = store.GetNumber(section + ":HEAT REJECTION MIN PC");
+    RangeHeatSteps = ToInt16(store.GetNumber(section + ":RANGE HEAT STEPS"));
+    RangeSpeedSteps = ToInt16(store.GetNumber(section + ":RANGE SPEED STEPS"));
+  } catch (...) {
+    PassOnAs("CEnvironment.ReadData");
+  }
+}
+
+void CEnvironment::WriteData(const std::string& fileName, const std::string& section) {
+  try {
+    CDataFile store;
+    store.InitialiseStore("", {});
+    store.SetValue(section + ":FILEVERSION", kVersion);
+    store.SetValue(section + ":AIR SPEED MAX", AirSpeedMax);
+    store.SetValue(section + ":AIR SPEED MIN PC", AirSpeedMinPC);
+    store.SetValue(section + ":AIR TEMPERATURE", AirTemperature);
+    store.SetValue(section + ":DESCRIPTION", Description);
+    store.SetValue(section + ":HEAT REJECTION MIN PC", HeatRejectionMinPC);
+    store.SetValue(section + ":KEY", Key());
+    store.SetValue(section + ":NAME", Name());
+    store.SetValue(section + ":RANGE HEAT STEPS", RangeHeatSteps);
+    store.SetValue(section + ":RANGE SPEED STEPS", RangeSpeedSteps);
+    store.SaveFile(fileName, true);
+  } catch (...) {
+    PassOnAs("CEnvironment.WriteData");
+  }
+}
+
+}  // namespace ox

@@ -1,0 +1,167 @@
+#include "model/heat_source.h"
+
+#include "numerics/checked.h"
+#include "numerics/numtext.h"
+#include "numerics/platform.h"
+#include "store/data_file.h"
+
+namespace ox {
+
+CHeatSource::CHeatSource() { channels_->Add("TOutPrimary", "TOutPrimary", "deg C", 80, 120, 2, 2); }
+
+void CHeatSource::SetCoolantTypePrimary(int32_t type) {
+  coolantTypePrimary_ = ToInt16(type);
+  if (coolantTypePrimary_ == kCoolantWater) specificHeatCapacityPrime_ = Options().CpWater;
+  if (coolantTypePrimary_ == kCoolantOil) specificHeatCapacityPrime_ = Options().CpOil;
+  isCalculated_ = false;
+}
+
+void CHeatSource::SetSpecificHeatCapacityPrime(double cp) {
+  specificHeatCapacityPrime_ = cp;
+  isCalculated_ = false;
+}
+
+void CHeatSource::SetMassFlowPrimary(double kgPerS) {
+  massFlowPrimary_ = kgPerS;
+  isCalculated_ = false;
+}
+
+void CHeatSource::SetHeatRejection(double kW) {
+  heatRejection_ = kW;
+  isCalculated_ = false;
+}
+
+void CHeatSource::SetTInPrimary(double celsius) {
+  tInPrimary_ = celsius;
+  isCalculated_ = false;
+}
+
+double CHeatSource::TOutPrimary() {
+  Calculate();
+  return tOutPrimary_;
+}
+
+void CHeatSource::Calculate() {
+  if (isCalculated_) return;
+  try {
+    const double capacityFlow = Finite(specificHeatCapacityPrime_ * massFlowPrimary_);
+    tOutPrimary_ = Finite(tInPrimary_ + Div(heatRejection_, capacityFlow));
+    isCalculated_ = true;
+  } catch (const OxError&) {
+    // No flow or no heat capacity: the outlet keeps its last value and the next read
+    // tries again.
+    Platform().Beep();
+  }
+}
+
+std::unique_ptr<CElement> CHeatSource::Clone() const {
+  auto copy = std::make_unique<CHeatSource>();
+  copy->SetDescription(description_);
+  copy->SetHeatRejection(heatRejection_);
+  copy->SetIsEngine(isEngine_);
+  copy->SetKey(key_);
+  copy->SetMassFlowPrimary(massFlowPrimary_);
+  copy->SetName(name_);
+  copy->SetSpecificHeatCapacityPrime(specificHeatCapacityPrime_);
+  copy->SetTInPrimary(tInPrimary_);
+  return copy;
+}
+
+bool CHeatSource::IsValid(std::string& messages) {
+  messages.clear();
+  try {
+    if (massFlowPrimary_ <= 0) messages += std::string("Hot fluid mass flow must be greater than 0") + kCrLf;
+    if (specificHeatCapacityPrime_ <= 0)
+      messages += std::string("Specific heat capacity must be greater than 0") + kCrLf;
+  } catch (...) {
+    messages += std::string(kValidityTestError) + kCrLf;
+    return false;
+  }
+  return messages.empty();
+}
+
+void CHeatSource::GetPrintData(std::string& text) {
+  try {
+    std::string lines = "\t" + name_ + ":" + kCrLf;
+    lines += "\t\tDescription = " + description_ + kCrLf;
+    lines += "\t\tHeat rejection to coolant = " + FormatGeneral(heatRejection_) + kCrLf;
+    text += lines;
+  } catch (...) {
+    PassOnAs("CHeatSource.GetPrintData");
+  }
+}
+
+void CHeatSource::Draw(DrawingSurface& target, float x, float y, float size) {
+  const double X = x, Y = y, S = size;
+  target.SetForeColor(kRed);
+  target.Circle(X + S / 2, Y + S / 2, S / 4);
+  if (isEngine_) target.Circle(X + S / 2, Y + S / 2, 0.2 * S);
+  target.Line(X, Y + S / 2, X + S / 4, Y + S / 2);
+  target.Line(X + 0.75 * S, Y + S / 2, X + S, Y + S / 2);
+  target.Line(X + 0.1 * S, Y + 0.55 * S, X + S / 4, Y + S / 2);
+  target.Line(X + 0.1 * S, Y + 0.45 * S, X + S / 4, Y + S / 2);
+
+  target.SetFontBold(true);
+  target.SetForeColor(kBlack);
+  target.SetCurrentY(Y + 1.1 * S);
+  target.SetCurrentX(X + S / 2 - target.TextWidth(name_) / 2);
+  target.Print(name_);
+
+  target.SetFontBold(false);
+  target.SetForeColor(kRed);
+  std::string t = FormatNumber(tOutPrimary_, "0.0") + " C";
+  target.SetCurrentX((X + S) - target.TextWidth(t) / 2);
+  target.SetCurrentY((Y + 0.45 * S) - 1.15 * target.TextHeight(t));
+  target.Print(t);
+
+  target.SetForeColor(kBlack);
+  t = FormatNumber(heatRejection_, "0.0") + " kW";
+  target.SetCurrentX(X + S / 2 - target.TextWidth(t) / 2);
+  target.SetCurrentY(Y + S / 2 - target.TextHeight(t) / 2);
+  target.Print(t);
+}
+
+void CHeatSource::ReadData(const std::string& fileName, const std::string& section) {
+  try {
+    CDataFile store;
+    store.InitialiseStore("", {});
+    store.LoadFile(fileName);
+    CheckBlockVersion(store, section, fileName, kVersion);
+    SetCoolantTypePrimary(ToInt32(store.GetNumber(section + ":COOLANT TYPE PRIME")));
+    SetDescription(store.GetText(section + ":DESCRIPTION"));
+    SetHeatRejection(store.GetNumber(section + ":HEAT SUPPLIED"));
+    SetIsEngine(TextToBool(store.GetText(section + ":IS ENGINE")));
+    SetKey(store.GetText(section + ":KEY"));
+    SetMassFlowPrimary(store.GetNumber(section + ":MASS FLOW PRIME"));
+    SetName(store.GetText(section + ":NAME"));
+    // Never written by this program: without the key the capacity stays as the coolant
+    // type set it.
+    SetSpecificHeatCapacityPrime(
+        store.GetNumber(section + ":SPECIFIC HEAT CAP COLD", specificHeatCapacityPrime_));
+    SetTInPrimary(store.GetNumber(section + ":T IN"));
+    isCalculated_ = false;
+  } catch (...) {
+    PassOnAs("CHeatSource.ReadData");
+  }
+}
+
+void CHeatSource::WriteData(const std::string& fileName, const std::string& section) {
+  try {
+    CDataFile store;
+    store.InitialiseStore("", {});
+    store.SetValue(section + ":FILEVERSION", kVersion);
+    store.SetValue(section + ":DESCRIPTION", description_);
+    store.SetValue(section + ":COOLANT TYPE PRIME", coolantTypePrimary_);
+    store.SetValue(section + ":HEAT SUPPLIED", heatRejection_);
+    store.SetValue(section + ":IS ENGINE", isEngine_);
+    store.SetValue(section + ":KEY", key_);
+    store.SetValue(section + ":MASS FLOW PRIME", massFlowPrimary_);
+    store.SetValue(section + ":NAME", name_);
+    store.SetValue(section + ":T IN", tInPrimary_);
+    store.SaveFile(fileName, true);
+  } catch (...) {
+    PassOnAs("CHeatSource.WriteData");
+  }
+}
+
+}  // namespace ox
