@@ -1,0 +1,227 @@
+#include "cli/cli.h"
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <system_error>
+
+#include "app/options.h"
+#include "app/settings.h"
+#include "cli/cli_platform.h"
+#include "cli/report.h"
+#include "model/cooling_system.h"
+#include "numerics/error.h"
+#include "numerics/platform.h"
+
+namespace ox::cli {
+
+namespace {
+
+// A capacity from the command line: a plain decimal number above 0. Text after the
+// number, "inf" or "nan" are refused rather than half read.
+double ParseCapacity(const std::string& option, const std::string& text) {
+  double value = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  const auto [end, ec] = std::from_chars(first, last, value);
+  if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value))
+    throw UsageError(option + " needs a number, not \"" + text + "\"");
+  if (value <= 0) throw UsageError(option + " must be greater than 0");
+  return value;
+}
+
+// Puts the previous platform services, settings store and options back however the run ends.
+class RunScope {
+ public:
+  RunScope(CliPlatform& platform, SettingsStore& settings)
+      : previousPlatform_(&Platform()), previousSettings_(&Settings()), previousOptions_(Options()) {
+    SetPlatform(&platform);
+    SetSettings(&settings);
+  }
+  ~RunScope() {
+    SetPlatform(previousPlatform_);
+    SetSettings(previousSettings_);
+    Options() = previousOptions_;
+  }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+
+ private:
+  PlatformServices* previousPlatform_;
+  SettingsStore* previousSettings_;
+  AppOptions previousOptions_;
+};
+
+void PrintMessages(std::ostream& err, const std::vector<std::string>& messages) {
+  for (const std::string& text : messages) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain += text[i];
+    err << plain << '\n';
+  }
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "Usage:\n"
+         "  oxtavel-cli solve FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json]\n"
+         "  oxtavel-cli validate FILE.csy [--data-path DIR]\n"
+         "  oxtavel-cli --help\n"
+         "\n"
+         "solve     reads the cooling system file, runs the range sweep and prints the results at the\n"
+         "          design point (full heat rejection at the maximum air speed), a table per circuit;\n"
+         "          with --json one JSON object with every element's results and range grids.\n"
+         "validate  reads the file and prints its validation report.\n"
+         "\n"
+         "Options:\n"
+         "  --data-path DIR  folder of the matrix data files (.vkq); default: the DATA folder\n"
+         "                   beside the program\n"
+         "  --cp-water X     specific heat capacity of water, kJ/kg.C (default 4.2)\n"
+         "  --cp-oil X       specific heat capacity of oil, kJ/kg.C (default 2.1)\n"
+         "  --cp-air X       specific heat capacity of air, kJ/kg.C (default 1)\n"
+         "  --json           print the results as JSON on stdout; messages and beeps go into it\n"
+         "  --help           print this text\n"
+         "\n"
+         "The desktop program's saved options are not read: only the defaults and these options apply.\n"
+         "\n"
+         "Exit status: 0 read and solved (even when not valid), or valid; 1 the file could not be read;\n"
+         "2 bad usage; 3 validate found the system not valid.\n";
+}
+
+Arguments ParseArguments(const std::vector<std::string>& args) {
+  for (const std::string& arg : args)
+    if (arg == "--help" || arg == "-h") return Arguments{};  // Command::Help
+
+  if (args.empty()) throw UsageError("no command given");
+  Arguments result;
+  if (args[0] == "solve") {
+    result.command = Command::Solve;
+  } else if (args[0] == "validate") {
+    result.command = Command::Validate;
+  } else {
+    throw UsageError("unknown command \"" + args[0] + "\"");
+  }
+  const bool solve = result.command == Command::Solve;
+
+  bool haveFile = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::optional<std::string> inlineValue;
+    if (arg.rfind("--", 0) == 0) {
+      const auto eq = arg.find('=');
+      if (eq != std::string::npos) {
+        inlineValue = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+      }
+    }
+    auto value = [&]() -> std::string {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+      return args[++i];
+    };
+
+    if (arg == "--data-path") {
+      result.dataPath = value();
+      if (result.dataPath->empty()) throw UsageError("--data-path needs a folder");
+    } else if (arg == "--cp-water" || arg == "--cp-oil" || arg == "--cp-air") {
+      if (!solve) throw UsageError(arg + " is an option of solve only");
+      const double cp = ParseCapacity(arg, value());
+      (arg == "--cp-water" ? result.cpWater : arg == "--cp-oil" ? result.cpOil : result.cpAir) = cp;
+    } else if (arg == "--json") {
+      if (inlineValue) throw UsageError("--json takes no value");
+      if (!solve) throw UsageError("--json is an option of solve only");
+      result.json = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw UsageError("unknown option " + arg);
+    } else if (haveFile) {
+      throw UsageError("more than one file given");
+    } else {
+      result.file = arg;
+      haveFile = true;
+    }
+  }
+  if (!haveFile || result.file.empty()) throw UsageError("no cooling system file given");
+  return result;
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Arguments arguments;
+  try {
+    arguments = ParseArguments(args);
+  } catch (const UsageError& e) {
+    err << "oxtavel-cli: " << e.what() << "\n\n" << UsageText();
+    return kExitUsage;
+  }
+  if (arguments.command == Command::Help) {
+    out << UsageText();
+    return kExitOk;
+  }
+
+  // In JSON mode stdout carries only the object: messages go into it instead.
+  const bool echo = !(arguments.command == Command::Solve && arguments.json);
+  CliPlatform platform(echo ? &err : nullptr);
+  MemorySettings settings;  // the defaults only: never the desktop program's settings
+  RunScope scope(platform, settings);
+
+  ReadSettings();
+  AppOptions& options = Options();
+  if (arguments.dataPath) options.DataPath = *arguments.dataPath;
+  if (arguments.cpWater) options.CpWater = *arguments.cpWater;
+  if (arguments.cpOil) options.CpOil = *arguments.cpOil;
+  if (arguments.cpAir) options.CpAir = *arguments.cpAir;
+
+  RunRecord run;
+  run.file = arguments.file;
+
+  // File Open's own test: a name that does not exist is reported before any reading.
+  std::error_code ec;
+  if (!std::filesystem::exists(arguments.file, ec)) {
+    err << "File: " << arguments.file << " not found\n";
+    return kExitReadFailed;
+  }
+
+  // Read into a fresh default document, as File Open reads into a new document's items.
+  auto doc = CCoolingSystem::MakeDefault();
+  try {
+    doc->ReadData(arguments.file);
+  } catch (const OxError& e) {
+    if (!echo) PrintMessages(err, platform.Messages());
+    err << "An error occurred while reading Cooling System data\n"
+        << "Description: " << e.Description() << " (" << e.Number() << ")\n"
+        << "Source: " << e.Source() << "\n";
+    return kExitReadFailed;
+  } catch (const std::exception& e) {
+    if (!echo) PrintMessages(err, platform.Messages());
+    err << "An error occurred while reading Cooling System data\n"
+        << "Description: " << e.what() << "\n";
+    return kExitReadFailed;
+  }
+
+  run.valid = doc->IsValid(run.validation);
+
+  if (arguments.command == Command::Validate) {
+    run.messages = platform.Messages();
+    out << ValidationReport(run);
+    return run.valid ? kExitOk : kExitInvalid;
+  }
+
+  // The main window's refresh: a failing sweep is reported and the values are shown as
+  // they stand.
+  try {
+    doc->Refresh();
+  } catch (const std::exception&) {
+    Platform().MessageBox(kCalculationError, MsgIcon::Information, MsgButtons::OK);
+  }
+
+  run.messages = platform.Messages();
+  run.beeps = platform.Beeps();
+  out << (arguments.json ? JsonReport(run, *doc) : ReadableReport(run, *doc));
+  out.flush();
+  return kExitOk;
+}
+
+}  // namespace ox::cli

@@ -1,0 +1,54 @@
+#pragma once
+// oxtavel-cli: solves or validates a cooling system file without a display.
+//
+//   oxtavel-cli solve FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json]
+//   oxtavel-cli validate FILE.csy [--data-path DIR]
+//
+// The tool starts from the options' defaults (an in-memory settings store: it never
+// reads or writes the desktop program's settings), so a batch run gives the same
+// answer on every machine; the options above override them.
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ox::cli {
+
+// Exit status of the tool.
+inline constexpr int kExitOk = 0;          // read and solved (even when invalid); validate: valid
+inline constexpr int kExitReadFailed = 1;  // the file is missing or could not be read
+inline constexpr int kExitUsage = 2;       // bad command line
+inline constexpr int kExitInvalid = 3;     // validate: the system is not valid
+
+// The main window's text when the document's range sweep fails.
+inline constexpr const char* kCalculationError =
+    "There was an error while trying to calculate the system. Check your data and try again.";
+
+enum class Command { Help, Solve, Validate };
+
+struct Arguments {
+  Command command = Command::Help;
+  std::string file;
+  std::optional<std::string> dataPath;
+  std::optional<double> cpWater, cpOil, cpAir;
+  bool json = false;
+};
+
+// A command line the tool cannot act on; what() says why.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// args without the program name. Throws UsageError.
+Arguments ParseArguments(const std::vector<std::string>& args);
+
+std::string UsageText();
+
+// The whole tool: parses, reads, solves or validates and prints. Returns the exit status.
+// Installs its own platform services, settings store and options for the run and puts
+// the previous ones back before it returns.
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace ox::cli

@@ -1,0 +1,237 @@
+#include "cli/report.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <sstream>
+
+#include "model/cooling_system.h"
+#include "model/ducted_heat_exchanger.h"
+#include "model/engine_circuit.h"
+#include "model/environment.h"
+#include "model/heat_source.h"
+#include "model/intercooled_heat_exchanger.h"
+#include "numerics/numtext.h"
+#include "numerics/platform.h"
+
+namespace ox::cli {
+
+namespace {
+
+// Keys in the order they are set, so the object reads in the documented order.
+using Json = nlohmann::ordered_json;
+
+std::string WithoutCr(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+std::string CoolantLabel(int32_t type) {
+  switch (type) {
+    case kCoolantWater:
+      return "water";
+    case kCoolantOil:
+      return "oil";
+    default:
+      return "coolant type " + std::to_string(type);
+  }
+}
+
+std::string TypeLabel(const CElement& element) {
+  if (const auto* source = dynamic_cast<const CHeatSource*>(&element))
+    return source->IsEngine() ? "engine block" : "heat source";
+  if (dynamic_cast<const CDuctedHeatExchanger*>(&element)) return "ducted heat exchanger";
+  if (dynamic_cast<const CIntercooledHeatExchanger*>(&element)) return "intercooled heat exchanger";
+  return element.ClassName();
+}
+
+std::vector<const CEngineCircuit*> Circuits(const CCoolingSystem& doc) {
+  std::vector<const CEngineCircuit*> circuits;
+  for (const auto& item : doc.Items())
+    if (const auto* circuit = dynamic_cast<const CEngineCircuit*>(item.get())) circuits.push_back(circuit);
+  return circuits;
+}
+
+const CEnvironment* FindEnvironment(const CCoolingSystem& doc) {
+  for (const auto& item : doc.Items())
+    if (const auto* env = dynamic_cast<const CEnvironment*>(item.get())) return env;
+  return nullptr;
+}
+
+// The grid of one channel, or nullptr when the sweep never made it.
+const RangeGrid* FindGrid(const RangeResults& range, int circuit, int element, int channel) {
+  if (circuit < 0 || static_cast<std::size_t>(circuit) >= range.size()) return nullptr;
+  const auto& elements = range[static_cast<std::size_t>(circuit)];
+  if (element < 0 || static_cast<std::size_t>(element) >= elements.size()) return nullptr;
+  const auto& channels = elements[static_cast<std::size_t>(element)];
+  if (channel < 0 || static_cast<std::size_t>(channel) >= channels.size()) return nullptr;
+  return &channels[static_cast<std::size_t>(channel)];
+}
+
+// Every channel grid of the element, or an empty object when any of them is missing
+// (the sweep failed before it made the results).
+Json RangeObject(const RangeResults& range, int circuit, int position, const CElement& element) {
+  Json grids = Json::object();
+  for (int channel : ElementRangeChannels(element)) {
+    const RangeGrid* grid = FindGrid(range, circuit, position, channel);
+    if (!grid) return Json::object();
+    Json rows = Json::array();
+    for (const auto& speedRow : *grid) {
+      Json heats = Json::array();
+      for (double value : speedRow) heats.push_back(value);
+      rows.push_back(std::move(heats));
+    }
+    grids[std::to_string(channel)] = std::move(rows);
+  }
+  return grids;
+}
+
+std::string Fixed(double value) { return FormatNumber(value, "0.00"); }
+
+std::string PadRight(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+std::string PadLeft(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+std::vector<Quantity> ElementResults(const CElement& element) {
+  if (const auto* s = dynamic_cast<const CHeatSource*>(&element)) {
+    return {{"TInPrimary", s->TInPrimary(), "deg C"},
+            {"TOutPrimary", s->StoredTOutPrimary(), "deg C"},
+            {"HeatRejection", s->HeatRejection(), "kW"}};
+  }
+  if (const auto* d = dynamic_cast<const CDuctedHeatExchanger*>(&element)) {
+    return {{"TInPrimary", d->TInPrimary(), "deg C"},
+            {"TOutPrimary", d->StoredTOutPrimary(), "deg C"},
+            {"TInSecondary", d->TInSecondary(), "deg C"},
+            {"TOutSecondary", d->StoredTOutSecondary(), "deg C"},
+            {"HeatExchanged", d->HeatExchanged(), "kW"},
+            {"HeatTransferCoeff", d->HeatTransferCoeff(), "kW/C.m2"},
+            {"FaceVelocity", d->FaceVelocity(), "m/s"},
+            {"VelocityRatio", d->VelocityRatio(), "%"},
+            {"PressureDrop", d->PressureDrop(), "Cp"},
+            {"Drag", d->Drag(), "N"},
+            {"MassFlowSecondary", d->StoredMassFlowSecondary(), "kg/s"}};
+  }
+  if (const auto* i = dynamic_cast<const CIntercooledHeatExchanger*>(&element)) {
+    return {{"TInPrimary", i->TInPrimary(), "deg C"},
+            {"TOutPrimary", i->StoredTOutPrimary(), "deg C"},
+            {"TInSecondary", i->TInSecondary(), "deg C"},
+            {"TOutSecondary", i->StoredTOutSecondary(), "deg C"},
+            {"HeatRejection", i->HeatRejection(), "kW"},
+            {"HeatTransferCoeff", i->HeatTransferCoeff(), "kW/C.m2"}};
+  }
+  return {};
+}
+
+std::vector<int> ElementRangeChannels(const CElement& element) {
+  if (dynamic_cast<const CHeatSource*>(&element)) return {2};
+  if (dynamic_cast<const CDuctedHeatExchanger*>(&element)) return {1, 2, 3, 4, 5, 6, 7, 8};
+  if (dynamic_cast<const CIntercooledHeatExchanger*>(&element)) return {1, 2, 3, 6};
+  return {};
+}
+
+std::string JsonReport(const RunRecord& run, CCoolingSystem& doc) {
+  Json root = Json::object();
+  root["file"] = run.file;
+  root["valid"] = run.valid;
+  root["validation"] = run.validation;
+  root["messages"] = run.messages;
+  root["beeps"] = run.beeps;
+
+  Json environment = Json::object();
+  if (const CEnvironment* env = FindEnvironment(doc)) {
+    environment["AirSpeedMax"] = env->AirSpeedMax;
+    environment["AirSpeedMin"] = env->AirSpeedMin();
+    environment["AirTemperature"] = env->AirTemperature;
+    environment["RangeSpeedSteps"] = env->RangeSpeedSteps;
+    environment["RangeHeatSteps"] = env->RangeHeatSteps;
+    environment["HeatRejectionMinPC"] = env->HeatRejectionMinPC;
+  }
+  root["environment"] = std::move(environment);
+
+  Json circuits = Json::array();
+  int circuitIndex = 0;
+  for (const CEngineCircuit* circuit : Circuits(doc)) {
+    ++circuitIndex;
+    Json c = Json::object();
+    c["index"] = circuitIndex;
+    c["key"] = circuit->Key();
+    c["name"] = circuit->Name();
+    c["HeatRejection"] = circuit->HeatRejection;
+    c["AirSpeed"] = circuit->AirSpeed;
+    c["MassFlowPrimary"] = circuit->MassFlowPrimary;
+    c["CoolantType"] = circuit->CoolantType();
+    Json elements = Json::array();
+    int position = 0;
+    for (const auto& element : circuit->Elements()) {
+      ++position;
+      Json e = Json::object();
+      e["position"] = position;
+      e["key"] = element->Key();
+      e["name"] = element->Name();
+      e["type"] = element->ClassName();
+      Json results = Json::object();
+      for (const Quantity& q : ElementResults(*element)) results[q.name] = q.value;
+      e["results"] = std::move(results);
+      e["range"] = RangeObject(doc.RangeData(), circuitIndex, position, *element);
+      elements.push_back(std::move(e));
+    }
+    c["elements"] = std::move(elements);
+    circuits.push_back(std::move(c));
+  }
+  root["circuits"] = std::move(circuits);
+
+  // Invalid UTF-8 in a name must not end the report: it is replaced, not thrown.
+  return root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {
+  std::ostringstream out;
+  out << "Cooling system: " << run.file << "\n";
+  out << ValidationReport(run);
+
+  if (const CEnvironment* env = FindEnvironment(doc)) {
+    out << "Environment: air temperature " << FormatGeneral(env->AirTemperature) << " deg C, air speed "
+        << FormatGeneral(env->AirSpeedMin()) << " to " << FormatGeneral(env->AirSpeedMax) << " m/s in "
+        << env->RangeSpeedSteps << " steps, heat rejection " << FormatGeneral(env->HeatRejectionMinPC)
+        << " to 100 % in " << env->RangeHeatSteps << " steps\n";
+  }
+
+  for (const CEngineCircuit* circuit : Circuits(doc)) {
+    out << "\n"
+        << circuit->Name() << " (" << CoolantLabel(circuit->CoolantType()) << ", "
+        << FormatGeneral(circuit->MassFlowPrimary) << " kg/s, heat rejection " << FormatGeneral(circuit->HeatRejection)
+        << " kW, air speed " << FormatGeneral(circuit->AirSpeed) << " m/s)\n";
+    if (circuit->Elements().empty()) {
+      out << "  (no elements)\n";
+      continue;
+    }
+    int position = 0;
+    for (const auto& element : circuit->Elements()) {
+      ++position;
+      out << "  " << position << "  " << element->Name() << " (" << TypeLabel(*element) << ")\n";
+      for (const Quantity& q : ElementResults(*element))
+        out << "       " << PadRight(q.name, 20) << PadLeft(Fixed(q.value), 10) << "  " << q.units << "\n";
+    }
+  }
+  return out.str();
+}
+
+std::string ValidationReport(const RunRecord& run) {
+  if (run.valid) return "Validation: valid\n";
+  std::string text = "Validation: not valid\n";
+  std::istringstream lines(WithoutCr(run.validation));
+  for (std::string line; std::getline(lines, line);) text += "  " + line + "\n";
+  return text;
+}
+
+}  // namespace ox::cli

@@ -1,0 +1,47 @@
+#pragma once
+// What oxtavel-cli prints about a solved document: the JSON object and the readable
+// tables. Both show the values as they stand after the range sweep (the design point:
+// full heat rejection at the maximum air speed) without triggering any computation.
+#include <string>
+#include <vector>
+
+namespace ox {
+class CCoolingSystem;
+class CElement;
+}  // namespace ox
+
+namespace ox::cli {
+
+// One design-point result of an element.
+struct Quantity {
+  std::string name;   // the member's name, e.g. "TOutPrimary"
+  double value = 0;
+  std::string units;  // "deg C", "kW", ...
+};
+
+// The result members of an element, by its type, as stored (no solution runs).
+std::vector<Quantity> ElementResults(const CElement& element);
+// The channel numbers of the range results the element's type produces, ascending.
+std::vector<int> ElementRangeChannels(const CElement& element);
+
+// Everything about the run besides the document.
+struct RunRecord {
+  std::string file;                   // as given on the command line
+  bool valid = false;
+  std::string validation;             // the document's IsValid messages
+  std::vector<std::string> messages;  // every message box text, in order
+  int beeps = 0;
+};
+
+// The JSON object of "solve --json", ending in a line break. Numbers read back
+// bit-exact.
+std::string JsonReport(const RunRecord& run, CCoolingSystem& doc);
+
+// The readable report of "solve": a table per circuit with the elements' design-point
+// values and units.
+std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc);
+
+// The report of "validate".
+std::string ValidationReport(const RunRecord& run);
+
+}  // namespace ox::cli

@@ -1,0 +1,345 @@
+// oxtavel-make-samples: writes the bundled sample data with the program's own writers.
+//
+//   oxtavel-make-samples REPO
+//
+// writes REPO/data/*.vkq (matrix data files) and REPO/examples/*.csy (cooling systems),
+// then reads every example back, validates it and runs its range sweep; it fails (exit
+// status 1) when an example is not valid, shows a message or beeps. docs/sample-data.md
+// describes what the files represent.
+//
+// The matrix tables come from simple correlations rather than from one measured core,
+// so that every value is explained and the tables stay smooth (the solutions interpolate
+// in them). They are rounded to two decimals, as a typed-in table would be.
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/settings.h"
+#include "model/cooling_system.h"
+#include "model/ducted_heat_exchanger.h"
+#include "model/engine_circuit.h"
+#include "model/environment.h"
+#include "model/heat_source.h"
+#include "model/intercooled_heat_exchanger.h"
+#include "model/matrix_file.h"
+#include "numerics/error.h"
+#include "numerics/platform.h"
+#include "store/data_file.h"
+
+namespace {
+
+using ox::Table2D;
+
+// --- Matrix data -------------------------------------------------------------------
+
+constexpr double kStandardAirDensity = 1.225;  // kg/m3, the reference of every table
+constexpr double kCpAirTables = 1.0;           // kJ/kg.C, as the program's default
+
+double Round2(double x) { return std::round(x * 100.0) / 100.0; }
+
+// Air face velocities (m/s at 1.225 kg/m3): the row axis of the ducted matrices.
+const std::vector<double> kFaceVelocities = {2, 4, 6, 8, 10, 12.5, 15, 20, 25, 30};
+// Circuit coolant mass flows (kg/s): the column axis of every matrix.
+const std::vector<double> kCoolantFlows = {0.5, 1, 2, 3, 4.5, 6};
+// Intercooling fluid mass flows (kg/s): the row axis of the intercooler matrix.
+const std::vector<double> kIntercoolingFlows = {0.25, 0.5, 0.75, 1, 1.5, 2, 3};
+
+// Heat transfer coefficient per unit face area and per degree of inlet temperature
+// difference (kW/C.m2) of an air-cooled core, by the effectiveness of a cross-flow core
+// whose air stream is the smaller heat capacity flow: h = C (1 - exp(-UA / C)) with
+// C = rho_ref x V x cp_air the air's capacity flow per face area and UA the core's
+// conductance per face area, an air-side film (airSide x V^0.6) in series with a
+// coolant-side film (coolantSide x m^0.8). h rises with both flows and never exceeds
+// the air's capacity flow (the air cannot leave hotter than the coolant enters).
+double AirCooledCoefficient(double airSide, double coolantSide, double velocity, double coolantFlow) {
+  const double conductance = 1.0 / (1.0 / (airSide * std::pow(velocity, 0.6)) +
+                                    1.0 / (coolantSide * std::pow(coolantFlow, 0.8)));
+  const double capacity = kStandardAirDensity * velocity * kCpAirTables;
+  return capacity * (1.0 - std::exp(-conductance / capacity));
+}
+
+// Loss coefficient of a finned core: a constant part and a part that falls with the
+// Reynolds number (K = a + b / sqrt(V)).
+double LossCoefficient(double constant, double viscous, double velocity) {
+  return constant + viscous / std::sqrt(velocity);
+}
+
+struct MatrixSpec {
+  std::string name;  // file name without folder and extension
+  std::string description;
+  std::vector<double> rows, columns;
+  std::function<double(double row, double column)> coefficient;
+  std::function<double(double row)> loss;
+};
+
+void WriteMatrix(const std::string& folder, const MatrixSpec& spec) {
+  const int nRows = static_cast<int>(spec.rows.size());
+  const int nCols = static_cast<int>(spec.columns.size());
+  Table2D ht(nRows, nCols);
+  for (int j = 1; j <= nCols; ++j) ht.At(0, j) = spec.columns[static_cast<std::size_t>(j - 1)];
+  for (int i = 1; i <= nRows; ++i) {
+    const double row = spec.rows[static_cast<std::size_t>(i - 1)];
+    ht.At(i, 0) = row;
+    for (int j = 1; j <= nCols; ++j)
+      ht.At(i, j) = Round2(spec.coefficient(row, spec.columns[static_cast<std::size_t>(j - 1)]));
+  }
+  Table2D pd(nRows - 1, 1);
+  for (int i = 0; i < nRows; ++i) {
+    const double row = spec.rows[static_cast<std::size_t>(i)];
+    pd.At(i, 0) = row;
+    pd.At(i, 1) = Round2(spec.loss(row));
+  }
+
+  ox::CDataFile file;
+  file.InitialiseStore(ox::kMatrixFileVersion, {});
+  file.SetValue("DESCRIPTION", spec.description);
+  file.SetArray("HTData", ht);
+  file.SetArray("PDData", pd);
+  file.SaveFile(folder + "/" + spec.name + ".vkq", false);
+}
+
+std::vector<MatrixSpec> Matrices() {
+  return {
+      {"water-radiator",
+       "Water radiator: brazed aluminium core, 40 mm deep, louvred fins. Rows: air face velocity at "
+       "1.225 kg/m3 [m/s]; columns: water mass flow [kg/s]; values: heat transfer coefficient "
+       "[kW/C.m2 of face area]. Pressure drop: loss coefficient K at each face velocity.",
+       kFaceVelocities, kCoolantFlows,
+       [](double v, double m) { return AirCooledCoefficient(5.0, 4.5, v, m); },
+       [](double v) { return LossCoefficient(5.5, 10.0, v); }},
+      {"oil-cooler",
+       "Engine oil cooler: aluminium bar-and-plate core, 50 mm deep, turbulators on the oil side. Rows: "
+       "air face velocity at 1.225 kg/m3 [m/s]; columns: oil mass flow [kg/s]; values: heat transfer "
+       "coefficient [kW/C.m2 of face area]. Pressure drop: loss coefficient K at each face velocity.",
+       kFaceVelocities, kCoolantFlows,
+       [](double v, double m) { return AirCooledCoefficient(4.0, 3.0, v, m); },
+       [](double v) { return LossCoefficient(6.0, 12.0, v); }},
+      {"intercooler",
+       "Oil-to-oil intercooler: stacked-plate core. Rows: intercooling fluid mass flow [kg/s]; "
+       "columns: circuit coolant mass flow [kg/s]; values: heat transfer coefficient [kW/C.m2 of face "
+       "area]. Pressure drop: loss coefficient at each intercooling fluid flow (not used in the "
+       "calculation).",
+       kIntercoolingFlows, kCoolantFlows,
+       // Two film coefficients in series, each growing with its own flow as m^0.8.
+       [](double secondary, double primary) {
+         return 1.0 / (1.0 / (10.0 * std::pow(secondary, 0.8)) + 1.0 / (14.0 * std::pow(primary, 0.8)));
+       },
+       [](double secondary) { return LossCoefficient(4.0, 3.0, secondary); }},
+      {"tunnel-model",
+       "Wind-tunnel model matrix: the core fitted to the duct models when their pressures were measured. "
+       "Rows: air face velocity at 1.225 kg/m3 [m/s]; columns: coolant mass flow [kg/s]; values: heat "
+       "transfer coefficient [kW/C.m2]. Pressure drop: loss coefficient K at each face velocity; the "
+       "duct air flow solution uses only this table.",
+       kFaceVelocities, kCoolantFlows,
+       [](double v, double m) { return AirCooledCoefficient(4.5, 4.5, v, m); },
+       [](double v) { return LossCoefficient(6.5, 11.0, v); }},
+  };
+}
+
+// --- Cooling systems ---------------------------------------------------------------
+
+constexpr const char* kWater = "Water Circuit";
+constexpr const char* kOil = "Oil Circuit";
+
+// Wind-tunnel measurements of a duct model (40 m/s, 20 deg C), pressures in Pa.
+struct DuctModel {
+  double pressureFrontBlanked, pressureFront, pressureBack;
+};
+
+std::unique_ptr<ox::CHeatSource> EngineBlock(const std::string& name, const std::string& description) {
+  auto engine = std::make_unique<ox::CHeatSource>();
+  engine->SetIsEngine(true);
+  engine->SetName(name);
+  engine->SetDescription(description);
+  return engine;
+}
+
+std::unique_ptr<ox::CDuctedHeatExchanger> Duct(const std::string& name, const std::string& description,
+                                                const std::string& matrix, double width, double height,
+                                                double angle, const DuctModel& model) {
+  auto duct = std::make_unique<ox::CDuctedHeatExchanger>();
+  duct->SetName(name);
+  duct->SetDescription(description);
+  duct->SetVKQFilenameCar(matrix);
+  duct->SetMatrixWidth(width);
+  duct->SetMatrixHeight(height);
+  duct->SetAngle(angle);
+  duct->SetModelVKQFilename("tunnel-model");
+  duct->SetModelAirSpeed(40);
+  duct->SetModelAirTemperature(20);
+  duct->SetModelPressureFrontBlanked(model.pressureFrontBlanked);
+  duct->SetModelPressureFront(model.pressureFront);
+  duct->SetModelPressureBack(model.pressureBack);
+  return duct;
+}
+
+std::unique_ptr<ox::CCoolingSystem> RaceCar() {
+  auto doc = ox::CCoolingSystem::MakeDefault();
+  ox::CEnvironment& env = doc->Environment();
+  env.Description = "Race car on a warm day: 25 deg C air, 70 m/s (252 km/h) top speed";
+  env.AirTemperature = 25;
+  env.AirSpeedMax = 70;
+  env.AirSpeedMinPC = 40;  // 28 m/s, the slowest corners
+  env.RangeSpeedSteps = 6;
+  env.HeatRejectionMinPC = 50;
+  env.RangeHeatSteps = 5;
+
+  ox::CEngineCircuit& water = doc->Circuit(kWater);
+  water.SetDescription("Engine water: 140 kW at full power, 3 kg/s, two sidepod radiators in series");
+  water.SetCoolantType(ox::kCoolantWater);
+  water.MassFlowPrimary = 3.0;
+  water.HeatRejection = 140;
+  water.AirSpeed = env.AirSpeedMax;
+  const DuctModel sidepod{900, 700, 100};
+  doc->AddHex(kWater, EngineBlock("Engine", "Engine block and heads, water jacket"));
+  doc->AddHex(kWater, Duct("Left Radiator", "Left sidepod radiator, 400 x 350 mm, inclined 25 deg",
+                           "water-radiator", 0.40, 0.35, 25, sidepod));
+  doc->AddHex(kWater, Duct("Right Radiator", "Right sidepod radiator, 400 x 350 mm, inclined 25 deg",
+                           "water-radiator", 0.40, 0.35, 25, sidepod));
+
+  ox::CEngineCircuit& oil = doc->Circuit(kOil);
+  oil.SetDescription("Engine oil: 30 kW at full power, 1.5 kg/s; the gearbox oil adds 8 kW through the intercooler");
+  oil.SetCoolantType(ox::kCoolantOil);
+  oil.MassFlowPrimary = 1.5;
+  oil.HeatRejection = 30;
+  oil.AirSpeed = env.AirSpeedMax;
+  doc->AddHex(kOil, EngineBlock("Engine", "Engine bearings, pistons and valve train"));
+  doc->AddHex(kOil, Duct("Oil Cooler", "Oil cooler in the left sidepod, 400 x 300 mm", "oil-cooler", 0.40, 0.30, 0,
+                         DuctModel{880, 640, 60}));
+  auto intercooler = std::make_unique<ox::CIntercooledHeatExchanger>();
+  intercooler->SetName("Intercooler");
+  intercooler->SetDescription("Gearbox oil to engine oil, 260 x 260 mm plate core");
+  intercooler->SetCoolantTypeSecondary(ox::kCoolantOil);
+  intercooler->SetMassFlowSecondary(0.8);
+  intercooler->SetHeatRejection(8);
+  intercooler->SetVKQFilename("intercooler");
+  intercooler->SetMatrixWidth(0.26);
+  intercooler->SetMatrixHeight(0.26);
+  doc->AddHex(kOil, std::move(intercooler));
+  return doc;
+}
+
+std::unique_ptr<ox::CCoolingSystem> Minimal() {
+  auto doc = ox::CCoolingSystem::MakeDefault();
+  ox::CEnvironment& env = doc->Environment();
+  env.Description = "Road car: 25 deg C air, 45 m/s (162 km/h)";
+  env.AirTemperature = 25;
+  env.AirSpeedMax = 45;
+  env.AirSpeedMinPC = 40;
+  env.RangeSpeedSteps = 3;
+  env.HeatRejectionMinPC = 60;
+  env.RangeHeatSteps = 2;
+
+  ox::CEngineCircuit& water = doc->Circuit(kWater);
+  water.SetDescription("Engine water: 75 kW, 2 kg/s");
+  water.SetCoolantType(ox::kCoolantWater);
+  water.MassFlowPrimary = 2.0;
+  water.HeatRejection = 75;
+  water.AirSpeed = env.AirSpeedMax;
+  doc->AddHex(kWater, EngineBlock("Engine", "Engine block and head"));
+  doc->AddHex(kWater, Duct("Radiator", "Front radiator, 500 x 400 mm", "water-radiator", 0.50, 0.40, 0,
+                           DuctModel{900, 700, 100}));
+  return doc;
+}
+
+// --- Checking ------------------------------------------------------------------------
+
+// Records everything the model shows, so a sample that is not clean is noticed.
+class RecordingPlatform : public ox::PlatformServices {
+ public:
+  ox::MsgResult MessageBox(const std::string& text, ox::MsgIcon, ox::MsgButtons, const std::string&) override {
+    messages.push_back(text);
+    return ox::MsgResult::OK;
+  }
+  void Beep() override { ++beeps; }
+  std::vector<std::string> messages;
+  int beeps = 0;
+};
+
+bool Clean(const RecordingPlatform& platform, const std::string& what) {
+  for (const auto& text : platform.messages) std::cerr << what << ": message: " << text << "\n";
+  if (platform.beeps > 0) std::cerr << what << ": " << platform.beeps << " beep(s)\n";
+  return platform.messages.empty() && platform.beeps == 0;
+}
+
+// Reads an example back as File Open does, validates and solves it, and prints its
+// design point.
+bool Check(const std::string& path) {
+  RecordingPlatform platform;
+  ox::SetPlatform(&platform);
+  auto doc = ox::CCoolingSystem::MakeDefault();
+  doc->ReadData(path);
+  std::string messages;
+  const bool valid = doc->IsValid(messages);
+  if (!valid) std::cerr << path << ": not valid:\n" << messages;
+  doc->Refresh();
+  ox::SetPlatform(nullptr);
+  const bool clean = Clean(platform, path);
+
+  std::cout << path << "\n";
+  for (const auto& item : doc->Items()) {
+    auto* circuit = dynamic_cast<ox::CEngineCircuit*>(item.get());
+    if (!circuit) continue;
+    for (const auto& element : circuit->Elements()) {
+      std::cout << "  " << circuit->Name() << " / " << element->Name() << ": in " << element->TInPrimary()
+                << " deg C, out " << element->TOutPrimary() << " deg C\n";
+    }
+  }
+  return valid && clean;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "Usage: oxtavel-make-samples REPO\n"
+                 "Writes REPO/data/*.vkq and REPO/examples/*.csy and checks that every example solves.\n";
+    return 2;
+  }
+  const std::string repo = argv[1];
+  const std::string dataFolder = repo + "/data";
+  const std::string examplesFolder = repo + "/examples";
+
+  // The capacities and the data folder the samples are made and checked with: the
+  // program's defaults, not whatever a user has saved.
+  ox::MemorySettings settings;
+  ox::SetSettings(&settings);
+  ox::ReadSettings();
+  ox::Options().DataPath = dataFolder;
+
+  try {
+    std::filesystem::create_directories(dataFolder);
+    std::filesystem::create_directories(examplesFolder);
+    for (const MatrixSpec& spec : Matrices()) WriteMatrix(dataFolder, spec);
+
+    struct Example {
+      std::string name;
+      std::unique_ptr<ox::CCoolingSystem> (*make)();
+    };
+    const std::vector<Example> examples = {{"race-car", RaceCar}, {"minimal", Minimal}};
+    bool ok = true;
+    for (const Example& example : examples) {
+      RecordingPlatform platform;
+      ox::SetPlatform(&platform);
+      auto doc = example.make();
+      // Saved as a user saves a solved system: the inlet temperatures are the design point's.
+      doc->Refresh();
+      const std::string path = examplesFolder + "/" + example.name + ".csy";
+      doc->WriteData(path);
+      ox::SetPlatform(nullptr);
+      ok = Clean(platform, example.name) && ok;
+      ok = Check(path) && ok;
+    }
+    return ok ? 0 : 1;
+  } catch (const ox::OxError& e) {
+    std::cerr << "oxtavel-make-samples: " << e.Description() << " (" << e.Number() << ", " << e.Source() << ")\n";
+  } catch (const std::exception& e) {
+    std::cerr << "oxtavel-make-samples: " << e.what() << "\n";
+  }
+  return 1;
+}
