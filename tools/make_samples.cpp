@@ -230,7 +230,7 @@ std::unique_ptr<ox::CCoolingSystem> Minimal() {
   env.Description = "Road car: 25 deg C air, 45 m/s (162 km/h)";
   env.AirTemperature = 25;
   env.AirSpeedMax = 45;
-  env.AirSpeedMinPC = 40;
+  env.AirSpeedMinPC = 50;  // 22.5 m/s
   env.RangeSpeedSteps = 3;
   env.HeatRejectionMinPC = 60;
   env.RangeHeatSteps = 2;
