@@ -1,0 +1,573 @@
+#include "ui/frm_main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "app/app_state.h"
+#include "app/channel_selection.h"
+#include "app/file_services.h"
+#include "app/settings.h"
+#include "numerics/checked.h"
+#include "numerics/error.h"
+#include "numerics/numtext.h"
+#include "numerics/platform.h"
+#include "ui/frm_about.h"
+#include "ui/output.h"
+#include "ui/output_grid.h"
+#include "ui/range_chart.h"
+#include "ui/system_view.h"
+#include "version.h"
+
+// Resources of a static library are registered by hand; the name is the .qrc's.
+static void InitOxtavelResources() { Q_INIT_RESOURCE(oxtavel); }
+
+namespace oxui {
+namespace {
+
+frmMain* g_instance = nullptr;
+constexpr const char* kPositionSection = "Position";
+
+// An error of any kind as number, description and source.
+struct Failure {
+  int number;
+  std::string description, source;
+};
+
+Failure FailureOf(const std::exception& e, const std::string& fallbackSource) {
+  if (const auto* ox = dynamic_cast<const ox::OxError*>(&e))
+    return {ox->Number(), ox->Description(), ox->Source().empty() ? fallbackSource : ox->Source()};
+  return {51, e.what(), fallbackSource};  // 51: internal error
+}
+
+// Menu texts take '&' as the access key marker; a path shows its own '&' as it is.
+QString MenuEscaped(const std::string& text) { return QString::fromStdString(text).replace("&", "&&"); }
+
+bool IsExistingFile(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::is_regular_file(std::filesystem::path(name), ec);
+}
+
+}  // namespace
+
+std::string ErrorReport(const std::string& heading, int number, const std::string& description,
+                        const std::string& source) {
+  return heading + "\r\n" + "Description: " + description + " (" + std::to_string(number) + ")" + "\r\n" +
+         "Source: " + source;
+}
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+  InitOxtavelResources();
+  g_instance = this;
+  setObjectName("frmMain");
+  setWindowIcon(QIcon(":/icons/oxtavel.svg"));
+  BuildMenus();
+  BuildViews();
+  tlbToolbar_ = addToolBar("Toolbar");
+  tlbToolbar_->setObjectName("tlbToolbar");
+  tlbToolbar_->setMovable(false);
+  tlbToolbar_->setIconSize(QSize(24, 24));
+  tmrTimer_.setObjectName("tmrTimer");
+  connect(&tmrTimer_, &QTimer::timeout, this, &frmMain::LayoutTick);
+  SetCaption("");
+}
+
+frmMain::~frmMain() {
+  delete about_;
+  if (g_instance == this) g_instance = nullptr;
+}
+
+frmMain* frmMain::Instance() { return g_instance; }
+
+QAction* frmMain::AddMenuItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
+                              void (frmMain::*slot)()) {
+  auto* action = menu->addAction(caption);
+  action->setObjectName(name);
+  if (!key.isEmpty()) action->setShortcut(key);
+  connect(action, &QAction::triggered, this, slot);
+  return action;
+}
+
+void frmMain::BuildMenus() {
+  mnuFile_ = menuBar()->addMenu("&File");
+  mnuFile_->setObjectName("mnuFile");
+  mnuFile_->menuAction()->setObjectName("mnuFile");
+  AddMenuItem(mnuFile_, "mnuFNew", "&New", QKeySequence("Ctrl+N"), &frmMain::mnuFNew_Click);
+  AddMenuItem(mnuFile_, "mnuFOpen", "&Open...", QKeySequence("Ctrl+O"), &frmMain::mnuFOpen_Click);
+  AddMenuItem(mnuFile_, "mnuFSave", "&Save", QKeySequence("Ctrl+S"), &frmMain::mnuFSave_Click);
+  AddMenuItem(mnuFile_, "mnuFSaveAs", "Save &As...", QKeySequence(), &frmMain::mnuFSaveAs_Click);
+  mnuFile_->addSeparator()->setObjectName("mnuFSep1");
+  mnuFPrint_ = AddMenuItem(mnuFile_, "mnuFPrint", "&Print...", QKeySequence("Ctrl+P"), &frmMain::mnuFPrint_Click);
+  mnuFPrint_->setEnabled(false);
+  // The recent files: separators at 0 and max + 1, the files between them, hidden until
+  // they hold a path.
+  for (int i = 0; i <= kMruFiles + 1; ++i) {
+    QAction* entry = nullptr;
+    if (i == 0 || i == kMruFiles + 1) {
+      entry = mnuFile_->addSeparator();
+    } else {
+      entry = mnuFile_->addAction(QString());
+      entry->setVisible(false);
+      connect(entry, &QAction::triggered, this, [this, i] { mnuFMRU_Click(i); });
+    }
+    entry->setObjectName(QString("mnuFMRU%1").arg(i));
+    mnuFMRU_.push_back(entry);
+  }
+  mnuFExit_ = AddMenuItem(mnuFile_, "mnuFExit", "E&xit", QKeySequence(), &frmMain::mnuFExit_Click);
+
+  mnuView_ = menuBar()->addMenu("&View");
+  mnuView_->setObjectName("mnuView");
+  mnuView_->menuAction()->setObjectName("mnuView");
+  mnuVSystem_ = AddMenuItem(mnuView_, "mnuVSystem", "&System", QKeySequence("Ctrl+Y"), &frmMain::mnuVSystem_Click);
+  mnuVRange_ = AddMenuItem(mnuView_, "mnuVRange", "&Range", QKeySequence("Ctrl+R"), &frmMain::mnuVRange_Click);
+  mnuVTable_ = AddMenuItem(mnuView_, "mnuVTable", "&Table", QKeySequence("Ctrl+T"), &frmMain::mnuVTable_Click);
+  for (QAction* view : {mnuVSystem_, mnuVRange_, mnuVTable_}) view->setCheckable(true);
+  mnuVRange_->setEnabled(false);
+  mnuVTable_->setEnabled(false);
+  mnuView_->addSeparator()->setObjectName("mnuVsep");
+  AddMenuItem(mnuView_, "mnuVSelectChannels", "Select Channe&l", QKeySequence("Ctrl+L"),
+              &frmMain::mnuVSelectChannels_Click);
+  AddMenuItem(mnuView_, "mnuVSystemProperties", "System &Properties", QKeySequence(Qt::Key_F4),
+              &frmMain::mnuVSystemProperties_Click);
+
+  mnuTools_ = menuBar()->addMenu("&Tools");
+  mnuTools_->setObjectName("mnuTools");
+  mnuTools_->menuAction()->setObjectName("mnuTools");
+  AddMenuItem(mnuTools_, "mnuTEditMatrixData", "&Matrix Data Editor", QKeySequence(),
+              &frmMain::mnuTEditMatrixData_Click);
+  AddMenuItem(mnuTools_, "mnuTOptions", "&Options...", QKeySequence(), &frmMain::mnuTOptions_Click);
+
+  mnuHelp_ = menuBar()->addMenu("&Help");
+  mnuHelp_->setObjectName("mnuHelp");
+  mnuHelp_->menuAction()->setObjectName("mnuHelp");
+  AddMenuItem(mnuHelp_, "mnuHelpContents", "&Help Contents", QKeySequence(), &frmMain::mnuHelpContents_Click);
+  mnuHelp_->addSeparator()->setObjectName("mnuHelpSep");
+  AddMenuItem(mnuHelp_, "mnuHAbout", "&About...", QKeySequence(), &frmMain::mnuHAbout_Click);
+}
+
+void frmMain::BuildViews() {
+  auto* area = new QWidget(this);
+  area->setObjectName("viewArea");
+  auto* layout = new QGridLayout(area);
+  const int margin = static_cast<int>(std::lround(kMarginTwips / TwipsPerPixelX()));
+  layout->setContentsMargins(margin, margin, margin, margin);
+
+  picSystem_ = new SystemView(area);
+  picRange_ = new QWidget(area);
+  picRange_->setObjectName("picRange");
+  picRange_->setAutoFillBackground(true);
+  picRange_->setBackgroundRole(QPalette::Window);
+  auto* rangeLayout = new QGridLayout(picRange_);
+  rangeLayout->setContentsMargins(0, 0, 0, 0);
+  chtRange_ = new RangeChart(picRange_);
+  rangeLayout->addWidget(chtRange_, 0, 0);
+  grdOutput_ = new OutputGrid(area);
+
+  // The three views share one place; only the current one is shown.
+  layout->addWidget(picSystem_, 0, 0);
+  layout->addWidget(picRange_, 0, 0);
+  layout->addWidget(grdOutput_, 0, 0);
+  picRange_->hide();
+  grdOutput_->hide();
+  setCentralWidget(area);
+
+  for (QWidget* view : std::initializer_list<QWidget*>{picSystem_, picRange_, chtRange_, grdOutput_}) {
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint& pos) { ShowViewMenu(view, pos); });
+  }
+}
+
+void frmMain::ShowViewMenu(QWidget* source, const QPoint& pos) {
+  // A scrolling view reports the position in its viewport.
+  QWidget* origin = source;
+  if (auto* scroller = qobject_cast<QAbstractScrollArea*>(source)) origin = scroller->viewport();
+  mnuView_->popup(origin->mapToGlobal(pos));
+}
+
+void frmMain::InitToolbar() {
+  struct Button {
+    const char* key;
+    const char* tip;
+  };
+  static const Button buttons[] = {{nullptr, nullptr},          {"new", "New File"},
+                                   {"open", "Open File"},       {"save", "Save File"},
+                                   {"print", "Print Current View"}, {nullptr, nullptr},
+                                   {"system", "View System"},   {"range", "View Range"},
+                                   {"table", "View Table"},     {nullptr, nullptr},
+                                   {"properties", "System Properties"}, {"channels", "Select Channel"}};
+  tlbToolbar_->clear();
+  for (const Button& b : buttons) {
+    try {
+      if (!b.key) {
+        tlbToolbar_->addSeparator();
+        continue;
+      }
+      const QString key = b.key;
+      QAction* action = tlbToolbar_->addAction(QIcon(":/icons/" + key + ".svg"), b.tip);
+      action->setObjectName(key);
+      action->setToolTip(b.tip);
+      connect(action, &QAction::triggered, this, [this, key] { ToolbarClick(key); });
+      if (QWidget* button = tlbToolbar_->widgetForAction(action)) button->setObjectName(key);
+      if (key == "print" || key == "range" || key == "table") action->setEnabled(false);
+    } catch (const std::exception&) {
+      // A button that cannot be made is left out; the menus still offer its command.
+    }
+  }
+}
+
+QAction* frmMain::MenuItem(const QString& name) const {
+  for (QAction* action : findChildren<QAction*>(name))
+    if (action->parent() != tlbToolbar_) return action;
+  return nullptr;
+}
+
+QAction* frmMain::ToolButton(const QString& key) const {
+  for (QAction* action : tlbToolbar_->actions())
+    if (action->objectName() == key) return action;
+  return nullptr;
+}
+
+void frmMain::ToolbarClick(const QString& key) {
+  if (key == "new") mnuFNew_Click();
+  else if (key == "open") mnuFOpen_Click();
+  else if (key == "save") mnuFSave_Click();
+  else if (key == "print") mnuFPrint_Click();
+  else if (key == "properties") mnuVSystemProperties_Click();
+  else if (key == "table") mnuVTable_Click();
+  else if (key == "range") mnuVRange_Click();
+  else if (key == "system") mnuVSystem_Click();
+  else if (key == "channels") mnuVSelectChannels_Click();
+}
+
+frmAbout& frmMain::About() {
+  // A window of its own, not a child: disabling this window must leave it usable.
+  if (!about_) about_ = new frmAbout(nullptr);
+  return *about_;
+}
+
+double frmMain::TwipsPerPixelX() const {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
+  return 1440.0 / (dpi > 0 ? dpi : 96.0);
+}
+
+double frmMain::TwipsPerPixelY() const {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const double dpi = s ? s->logicalDotsPerInchY() : 96.0;
+  return 1440.0 / (dpi > 0 ? dpi : 96.0);
+}
+
+void frmMain::Load() {
+  try {
+    ox::StartUp();
+    About().Load(kSplashMs, this, false);
+    SetCaption("");
+    RestorePosition();
+    InitToolbar();
+    mru_ = std::make_unique<ox::cMRUFileList>();
+    try {
+      mru_->Initialise(kMruFiles);
+      ListFiles();
+    } catch (const std::exception& e) {
+      ox::Platform().MessageBox(std::string(kMruFailed) + "\r" + "Error was " + FailureOf(e, "").description,
+                                ox::MsgIcon::Information);
+    }
+    tmrTimer_.setInterval(kLayoutTickMs);
+    tmrTimer_.start();
+    mnuVSystem_Click();
+    // The first settled size after the window shows draws the system and shows the view.
+    picSystem_->hide();
+  } catch (const std::exception& e) {
+    ox::Platform().MessageBox(kStartUpFailed + FailureOf(e, "").description, ox::MsgIcon::Critical);
+  }
+}
+
+void frmMain::RestorePosition() {
+  auto number = [](const char* key, double fallback) {
+    const std::string text = ox::GetSetting(kPositionSection, key, ox::FormatGeneral(fallback));
+    const double value = static_cast<double>(static_cast<float>(ox::ToNumber(text)));
+    return std::isfinite(value) ? value : fallback;
+  };
+  const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
+  const double left = number("Left", 0), top = number("Top", 0);
+  double width = number("Width", 800 * tx), height = number("Height", 600 * ty);
+  QSize size(static_cast<int>(std::lround(width / tx)), static_cast<int>(std::lround(height / ty)));
+  // A size no one could work in (a damaged setting) gives way to the default.
+  if (size.width() < 200 || size.height() < 150) size = QSize(800, 600);
+  QPoint at(static_cast<int>(std::lround(left / tx)), static_cast<int>(std::lround(top / ty)));
+  // A window stored on a screen that is gone comes back to the top-left corner.
+  bool onScreen = false;
+  for (const QScreen* s : QGuiApplication::screens())
+    if (s->availableGeometry().intersects(QRect(at, size))) onScreen = true;
+  if (!onScreen && !QGuiApplication::screens().isEmpty()) at = QPoint(0, 0);
+  move(at);
+  resize(size);
+  pendingOuterSize_ = size;
+}
+
+void frmMain::SavePosition() {
+  const QRect outer = frameGeometry();
+  const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
+  auto text = [](double v) { return ox::FormatGeneral(static_cast<float>(v)); };
+  ox::SaveSetting(kPositionSection, "Left", text(outer.x() * tx));
+  ox::SaveSetting(kPositionSection, "Top", text(outer.y() * ty));
+  ox::SaveSetting(kPositionSection, "Width", text(outer.width() * tx));
+  ox::SaveSetting(kPositionSection, "Height", text(outer.height() * ty));
+}
+
+void frmMain::ListFiles() {
+  if (!mru_) return;
+  for (int i = 1; i <= mru_->FileCount() && i < static_cast<int>(mnuFMRU_.size()) - 1; ++i) {
+    if (!mru_->FileExists(i)) continue;
+    QAction* entry = mnuFMRU_[static_cast<std::size_t>(i)];
+    entry->setVisible(true);
+    entry->setText("&" + QString::number(i) + "  " + MenuEscaped(ox::ShortenedPath(mru_->File(i))));
+    entry->setData(QString::number(i));
+    entry->setToolTip(QString::fromStdString(mru_->File(i)));
+  }
+}
+
+void frmMain::SetCaption(const std::string& title) {
+  setWindowTitle(QString("%1 %2.%3.%4 - [%5]")
+                     .arg(ox::kProductName)
+                     .arg(ox::kVersionMajor)
+                     .arg(ox::kVersionMinor)
+                     .arg(ox::kVersionRevision)
+                     .arg(QString::fromStdString(title)));
+}
+
+void frmMain::ToggleViews(int viewCode) {
+  ox::AppState& app = ox::App();
+  if (ox::ResultsAvailable()) {
+    mnuVRange_->setEnabled(true);
+    mnuVTable_->setEnabled(true);
+    mnuFPrint_->setEnabled(true);
+  } else {
+    app.CurrentView = ox::kViewSystem;
+    picSystem_->Clear();
+    mnuVRange_->setEnabled(false);
+    mnuVTable_->setEnabled(false);
+    mnuFPrint_->setEnabled(false);
+  }
+  auto check = [this](QAction* on) {
+    for (QAction* view : {mnuVSystem_, mnuVRange_, mnuVTable_}) view->setChecked(view == on);
+  };
+  switch (viewCode) {
+    case ox::kViewRange:
+      if (mnuVRange_->isEnabled()) {
+        check(mnuVRange_);
+        app.CurrentView = ox::kViewRange;
+      }
+      break;
+    case ox::kViewSystem:
+      check(mnuVSystem_);
+      app.CurrentView = ox::kViewSystem;
+      break;
+    case ox::kViewTable:
+      if (mnuVTable_->isEnabled()) {
+        check(mnuVTable_);
+        app.CurrentView = ox::kViewTable;
+      }
+      break;
+    default:
+      break;
+  }
+  picSystem_->setVisible(mnuVSystem_->isChecked());
+  picRange_->setVisible(mnuVRange_->isChecked());
+  grdOutput_->setVisible(mnuVTable_->isChecked());
+  if (QAction* range = ToolButton("range")) range->setEnabled(mnuVRange_->isEnabled());
+  if (QAction* table = ToolButton("table")) table->setEnabled(mnuVTable_->isEnabled());
+  if (QAction* print = ToolButton("print")) print->setEnabled(ox::ResultsAvailable());
+  std::string folder, name, extension;
+  ox::SplitPath(app.CurrentFileName, folder, name, extension);
+  SetCaption(name.empty() ? "Untitled" : name);
+}
+
+void frmMain::mnuVSystem_Click() { ToggleViews(ox::kViewSystem); }
+void frmMain::mnuVRange_Click() { ToggleViews(ox::kViewRange); }
+void frmMain::mnuVTable_Click() { ToggleViews(ox::kViewTable); }
+
+void frmMain::DrawSystem() {
+  ox::AppState& app = ox::App();
+  if (!app.CurrentSystem) {
+    picSystem_->Clear();
+    return;
+  }
+  picSystem_->Render([&app](ox::DrawingSurface& surface) { app.CurrentSystem->Draw(surface); });
+}
+
+void frmMain::LayoutTick() {
+  // Once the frame is known, the stored size is made the outer size it was saved as.
+  // The window manager may take a moment to frame a new window; give it a second.
+  if (pendingOuterSize_.isValid() && isVisible()) {
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.width() > 0 || frame.height() > 0) {
+      resize(pendingOuterSize_ - frame);
+      pendingOuterSize_ = QSize();
+    } else if (++frameWaitTicks_ >= 10) {
+      pendingOuterSize_ = QSize();
+    }
+  }
+  const QSize outer = frameGeometry().size();
+  if (resizePending_ && outer == lastSize_) {
+    try {
+      DrawSystem();
+    } catch (const std::exception&) {
+      // A drawing that fails leaves the picture as far as it got; the timer runs on.
+    }
+    try {
+      ToggleViews(0);
+    } catch (const std::exception&) {
+    }
+    resizePending_ = false;
+  }
+  lastSize_ = outer;
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  resizePending_ = true;
+}
+
+void frmMain::FileNew() { ox::FileNew(); }
+
+void frmMain::mnuFNew_Click() {
+  try {
+    FileNew();
+    ToggleViews(ox::kViewSystem);
+  } catch (const std::exception&) {
+  }
+}
+
+void frmMain::mnuFOpen_Click() {
+  try {
+    std::string name;
+    if (ox::FileNameDialog("open", ox::kCoolingSystemFilter, name)) FileOpen(name);
+  } catch (const std::exception&) {
+  }
+}
+
+void frmMain::mnuFMRU_Click(int position) {
+  try {
+    if (mru_) FileOpen(mru_->File(position));
+  } catch (const std::exception&) {
+  }
+}
+
+void frmMain::FileOpen(const std::string& fileName) {
+  if (!IsExistingFile(fileName)) {
+    ox::Platform().MessageBox("File: " + fileName + " not found", ox::MsgIcon::Information);
+    return;
+  }
+  // The file is read into a document of its own, which replaces the current one only
+  // when the whole file was read: a damaged file leaves the open document untouched.
+  std::unique_ptr<ox::CCoolingSystem> document;
+  try {
+    document = ox::CCoolingSystem::MakeDefault();
+    document->ReadData(fileName);
+  } catch (const std::exception& e) {
+    const Failure f = FailureOf(e, "CCoolingSystem.ReadData");
+    ox::Platform().MessageBox(ErrorReport(kReadFailed, f.number, f.description, f.source),
+                              ox::MsgIcon::Exclamation);
+    return;
+  }
+  ox::AppState& app = ox::App();
+  app.CurrentSystem = std::move(document);
+  if (mru_) {
+    mru_->AddFile(fileName);
+    ListFiles();
+  }
+  app.CurrentFileName = fileName;
+  ox::Selection().ResetSelection(*app.CurrentSystem);
+  RefreshOutput(*this);
+}
+
+bool frmMain::FileSave(const std::string& fileName) {
+  ox::AppState& app = ox::App();
+  if (!app.CurrentSystem) return false;
+  try {
+    app.CurrentSystem->WriteData(fileName);
+  } catch (const std::exception& e) {
+    const Failure f = FailureOf(e, "CCoolingSystem.WriteData");
+    ox::Platform().MessageBox(ErrorReport(kSaveFailed, f.number, f.description, f.source),
+                              ox::MsgIcon::Exclamation);
+    return false;
+  }
+  if (mru_) {
+    mru_->AddFile(fileName);
+    ListFiles();
+  }
+  app.CurrentFileName = fileName;
+  return true;
+}
+
+void frmMain::mnuFSave_Click() {
+  const std::string current = ox::App().CurrentFileName;
+  if (!current.empty())
+    FileSave(current);
+  else
+    FileSaveAs();
+}
+
+void frmMain::mnuFSaveAs_Click() { FileSaveAs(); }
+
+void frmMain::FileSaveAs() {
+  try {
+    std::string name = ox::App().CurrentFileName;
+    if (ox::FileNameDialog("save as", ox::kCoolingSystemFilter, name)) FileSave(name);
+    ToggleViews(0);
+  } catch (const std::exception&) {
+  }
+}
+
+void frmMain::mnuFPrint_Click() {
+  if (!ox::ResultsAvailable()) {
+    ox::Platform().Beep();
+    return;
+  }
+  // The print dialog opens here.
+}
+
+void frmMain::mnuFExit_Click() { close(); }
+
+// The dialogs and editors of these commands open here.
+void frmMain::mnuVSelectChannels_Click() {}
+void frmMain::mnuVSystemProperties_Click() {}
+void frmMain::mnuTEditMatrixData_Click() {}
+void frmMain::mnuTOptions_Click() {}
+void frmMain::mnuHelpContents_Click() {}
+
+void frmMain::mnuHAbout_Click() { About().Load(0, this, true); }
+
+void frmMain::closeEvent(QCloseEvent* event) {
+  Unload();
+  event->accept();
+}
+
+void frmMain::Unload() {
+  if (unloaded_) return;
+  unloaded_ = true;
+  tmrTimer_.stop();
+  SavePosition();
+  ox::App().CurrentSystem.reset();
+  if (mru_) mru_->SaveList();
+  mru_.reset();
+  if (about_ && about_->IsShowing()) about_->Unload();
+  // Whichever way the window closes, the program ends with it.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window != this && window->isVisible()) window->close();
+}
+
+}  // namespace oxui

@@ -1,0 +1,144 @@
+#pragma once
+// frmMain: the program's one document window. Menus, toolbar and the three views of the
+// current cooling system (System drawing, Range chart, Table), of which exactly one
+// shows; the file commands; the window's place kept in the settings store.
+#include <QMainWindow>
+#include <QSize>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/mru_file_list.h"
+
+class QAction;
+class QMenu;
+class QToolBar;
+
+namespace oxui {
+
+class frmAbout;
+class OutputGrid;
+class RangeChart;
+class SystemView;
+
+// The texts of the failure reports.
+inline constexpr const char* kStartUpFailed = "There was an error while starting up. Error was: ";
+inline constexpr const char* kReadFailed = "An error occurred while reading Cooling System data";
+inline constexpr const char* kSaveFailed = "An error occurred while saving Cooling System data";
+inline constexpr const char* kPrintFailed = "An error occurred while printing";
+inline constexpr const char* kMruFailed = "There was an error while initialising the MRU object.";
+
+// "Description: ... (number)" and "Source: ..." under a heading, lines ended by "\r\n".
+std::string ErrorReport(const std::string& heading, int number, const std::string& description,
+                        const std::string& source);
+
+class frmMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMruFiles = 4;
+  static constexpr int kLayoutTickMs = 100;
+  static constexpr int kSplashMs = 4000;
+  static constexpr double kMarginTwips = 120;
+
+  explicit frmMain(QWidget* parent = nullptr);
+  ~frmMain() override;
+  // The main window while one exists.
+  static frmMain* Instance();
+
+  // The start-up sequence: options and a new document, the splash, the stored window
+  // rectangle, the recent files and the layout timer; ends showing the System view.
+  void Load();
+  // 0 keeps the view and refreshes enabling, visibility and caption; 1 Range, 2 System,
+  // 3 Table (Range and Table only when results exist).
+  void ToggleViews(int viewCode);
+  void FileOpen(const std::string& fileName);
+  void FileNew();
+  // Returns true when the document was written.
+  bool FileSave(const std::string& fileName);
+  void FileSaveAs();
+  void SetCaption(const std::string& title);
+  void mnuVSystem_Click();
+  // Draws the current document onto the System view.
+  void DrawSystem();
+  // One tick of the layout timer: redraws once the window size has settled.
+  void LayoutTick();
+
+  // Commands of the menus and the toolbar.
+  void mnuFNew_Click();
+  void mnuFOpen_Click();
+  void mnuFSave_Click();
+  void mnuFSaveAs_Click();
+  void mnuFPrint_Click();
+  void mnuFMRU_Click(int position);
+  void mnuFExit_Click();
+  void mnuVRange_Click();
+  void mnuVTable_Click();
+  void mnuVSelectChannels_Click();
+  void mnuVSystemProperties_Click();
+  void mnuTEditMatrixData_Click();
+  void mnuTOptions_Click();
+  void mnuHelpContents_Click();
+  void mnuHAbout_Click();
+  // Runs the command of a toolbar button key ("new", "open", ...); others do nothing.
+  void ToolbarClick(const QString& key);
+
+  SystemView& System() { return *picSystem_; }
+  QWidget& RangePicture() { return *picRange_; }
+  RangeChart& Chart() { return *chtRange_; }
+  OutputGrid& Table() { return *grdOutput_; }
+  QMenu& ViewMenu() { return *mnuView_; }
+  QToolBar& Toolbar() { return *tlbToolbar_; }
+  frmAbout& About();
+  // The recent files list (nullptr before Load and after the window closed).
+  ox::cMRUFileList* RecentFiles() { return mru_.get(); }
+  // A menu item by its name ("mnuFOpen") or a toolbar button's action by its key.
+  QAction* MenuItem(const QString& name) const;
+  QAction* ToolButton(const QString& key) const;
+  bool ResizePending() const { return resizePending_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void InitToolbar();
+  void BuildViews();
+  void ListFiles();
+  void RestorePosition();
+  void SavePosition();
+  void Unload();
+  void ShowViewMenu(QWidget* source, const QPoint& pos);
+  QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
+                       void (frmMain::*slot)());
+  double TwipsPerPixelX() const;
+  double TwipsPerPixelY() const;
+
+  QMenu* mnuFile_ = nullptr;
+  QMenu* mnuView_ = nullptr;
+  QMenu* mnuTools_ = nullptr;
+  QMenu* mnuHelp_ = nullptr;
+  QAction* mnuFPrint_ = nullptr;
+  QAction* mnuFExit_ = nullptr;
+  QAction* mnuVSystem_ = nullptr;
+  QAction* mnuVRange_ = nullptr;
+  QAction* mnuVTable_ = nullptr;
+  std::vector<QAction*> mnuFMRU_;  // 0 and max + 1 are the separators around the files
+  QToolBar* tlbToolbar_ = nullptr;
+  SystemView* picSystem_ = nullptr;
+  QWidget* picRange_ = nullptr;
+  RangeChart* chtRange_ = nullptr;
+  OutputGrid* grdOutput_ = nullptr;
+  QTimer tmrTimer_;
+  frmAbout* about_ = nullptr;
+  std::unique_ptr<ox::cMRUFileList> mru_;
+  bool resizePending_ = false;
+  QSize lastSize_;
+  QSize pendingOuterSize_;  // restored outer size, applied once the frame is known
+  int frameWaitTicks_ = 0;
+  bool unloaded_ = false;
+};
+
+}  // namespace oxui

@@ -1,0 +1,100 @@
+// The Oxtavel desktop program.
+//   oxtavel [FILE.csy]                       opens the file after start-up
+//   oxtavel --screenshots DIR [FILE.csy]     saves system.png, range.png and table.png
+//                                            of the main window into DIR and ends
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/settings.h"
+#include "numerics/numtext.h"
+#include "numerics/platform.h"
+#include "ui/frm_about.h"
+#include "ui/frm_main.h"
+#include "ui/qt_platform.h"
+#include "ui/qt_settings.h"
+
+namespace {
+
+// Lets events run for a while (layout, the deferred redraw).
+void Settle(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+int Screenshots(const QString& folder, const QString& file) {
+  // Pictures for the documentation come from a clean start: no stored settings.
+  ox::MemorySettings settings;
+  ox::SetSettings(&settings);
+  oxui::frmMain window;
+  window.Load();
+  window.About().Unload();
+  window.show();
+  Settle(1200);  // past the restored size's settling
+  window.resize(1000, 680);
+  Settle(400);
+  if (!file.isEmpty()) window.FileOpen(file.toStdString());
+  Settle(400);
+  QDir().mkpath(folder);
+  struct Shot {
+    int view;
+    const char* name;
+  };
+  int failures = 0;
+  for (const Shot& shot : {Shot{ox::kViewSystem, "system.png"}, Shot{ox::kViewRange, "range.png"},
+                           Shot{ox::kViewTable, "table.png"}}) {
+    window.ToggleViews(shot.view);
+    Settle(300);
+    const QString path = QDir(folder).filePath(shot.name);
+    if (!window.grab().save(path)) {
+      std::fprintf(stderr, "Could not write %s\n", qPrintable(path));
+      ++failures;
+    }
+  }
+  window.close();
+  ox::SetSettings(nullptr);
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(ox::kAppName);
+  QApplication::setOrganizationName(ox::kAppName);
+  ox::DecimalSeparator() = QLocale().decimalPoint().isEmpty() ? '.' : QLocale().decimalPoint().at(0).toLatin1();
+  if (ox::DecimalSeparator() == '\0') ox::DecimalSeparator() = '.';
+
+  oxui::QtPlatform platform;
+  ox::SetPlatform(&platform);
+  const QStringList args = QApplication::arguments();
+  if (args.size() >= 3 && args[1] == "--screenshots") {
+    const int result = Screenshots(args[2], args.size() >= 4 ? args[3] : QString());
+    ox::SetPlatform(nullptr);
+    return result;
+  }
+
+  int status = 0;
+  {
+    oxui::QtSettings settings;
+    ox::SetSettings(&settings);
+    oxui::frmMain window;
+    window.Load();
+    window.show();
+    if (args.size() >= 2) {
+      const std::string file = args[1].toStdString();
+      QTimer::singleShot(0, &window, [&window, file] { window.FileOpen(file); });
+    }
+    status = QApplication::exec();
+    ox::App().CurrentSystem.reset();
+    ox::SetSettings(nullptr);
+  }
+  ox::SetPlatform(nullptr);
+  return status;
+}

@@ -1,0 +1,142 @@
+#include "ui/output.h"
+
+#include <QWidget>
+#include <exception>
+
+#include "app/app_state.h"
+#include "app/channel_selection.h"
+#include "model/engine_circuit.h"
+#include "model/environment.h"
+#include "numerics/checked.h"
+#include "numerics/numtext.h"
+#include "numerics/platform.h"
+#include "ui/contour.h"
+#include "ui/frm_main.h"
+#include "ui/output_grid.h"
+#include "ui/range_chart.h"
+
+namespace oxui {
+
+double RangeInputs::SpeedStep() const {
+  return speedSteps > 0 ? (static_cast<double>(speedMax) - speedMin) / speedSteps : 0.0;
+}
+
+double RangeInputs::HeatStep() const {
+  return heatSteps > 0 ? (static_cast<double>(heatMax) - heatMin) / heatSteps : 0.0;
+}
+
+double RangeInputs::Value(int i, int j) const {
+  if (!values) ox::RaiseSubscript("MOutput");
+  return ox::At(ox::At(*values, i), j);
+}
+
+TableContent TableFill(const RangeInputs& in) {
+  if (!in.channel || in.speedSteps < 0 || in.heatSteps < 0) ox::RaiseSubscript("MOutput.FillTable");
+  TableContent t;
+  t.cols = in.speedSteps + 2;
+  t.rows = in.heatSteps + 3;
+  t.fixedRows = 2;
+  t.fixedCols = 1;
+  t.text.assign(static_cast<std::size_t>(t.rows), std::vector<std::string>(static_cast<std::size_t>(t.cols)));
+  t.widthTwips.assign(static_cast<std::size_t>(t.cols), 800.0);
+  t.widthTwips[0] = 1000.0;
+  auto cell = [&t](int r, int c) -> std::string& {
+    return t.text[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+  };
+  cell(0, 0) = in.channel->LongName;
+  cell(1, 0) = " [" + in.channel->Units + "] ";
+  const double speedStep = in.SpeedStep(), heatStep = in.HeatStep();
+  for (int i = 0; i <= in.speedSteps; ++i) {
+    cell(0, i + 1) = ox::FormatNumber(in.speedMax - (in.speedSteps - i) * speedStep, "0");
+    cell(1, i + 1) = "[m/s]";
+  }
+  for (int r = 0; r <= in.heatSteps; ++r)
+    cell(r + 2, 0) = ox::FormatNumber(in.heatMax - r * heatStep, "#") + "  [kW]";
+  for (int i = 0; i <= in.speedSteps; ++i)
+    for (int r = 0; r <= in.heatSteps; ++r)
+      cell(r + 2, i + 1) = ox::FormatNumber(in.Value(i, in.heatSteps - r), "0.0");
+  return t;
+}
+
+void FillTable(OutputGrid& grid, const RangeInputs& in) {
+  const TableContent t = TableFill(in);
+  grid.setUpdatesEnabled(false);
+  grid.Reset(t.rows, t.cols, t.fixedRows, t.fixedCols);
+  for (int c = 0; c < t.cols; ++c) grid.SetColumnWidthTwips(c, t.widthTwips[static_cast<std::size_t>(c)]);
+  for (int r = 0; r < t.rows; ++r)
+    for (int c = 0; c < t.cols; ++c) grid.SetText(r, c, QString::fromStdString(t.At(r, c)));
+  grid.setUpdatesEnabled(true);
+  grid.setVisible(true);
+}
+
+void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
+  try {
+    if (!in.channel) return;
+    picRange.setVisible(false);
+    std::vector<std::vector<double>> values(static_cast<std::size_t>(in.speedSteps + 1),
+                                            std::vector<double>(static_cast<std::size_t>(in.heatSteps + 1)));
+    for (int i = 0; i <= in.speedSteps; ++i)
+      for (int j = 0; j <= in.heatSteps; ++j)
+        values[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = in.Value(i, j);
+    chart.SetGrid(values, in.speedMin, in.SpeedStep(), in.heatMin, in.HeatStep());
+    std::string refusal;
+    const ox::CChannel& channel = *in.channel;
+    const std::vector<double> levels = ContourLevels(channel.Min, channel.Max, channel.ContourStep, &refusal);
+    QString note;
+    if (!refusal.empty())
+      note = "No contour levels: " + QString::fromStdString(refusal) + ".";
+    else if (levels.empty())
+      note = "No contour levels: the channel's minimum is not below its maximum.";
+    chart.SetLevels(levels, channel.Min, note);
+    picRange.setVisible(true);
+    chart.SetAxisTitles("Car speed [m/s]", "Heat rejection [kW]");
+    chart.SetHeader(QString::fromStdString(channel.LongName + " [ " + channel.Units + " ]"));
+    chart.SetValueLabel(QString::fromStdString(channel.LongName), QString::fromStdString(channel.Units));
+    chart.Rebuild();
+  } catch (const std::exception&) {
+    // The chart keeps what it had; the table and the drawing carry on.
+  }
+}
+
+void RefreshOutput(frmMain& main) {
+  ox::AppState& app = ox::App();
+  if (!app.CurrentSystem) return;
+  ox::CCoolingSystem& doc = *app.CurrentSystem;
+  try {
+    doc.Refresh();
+  } catch (const std::exception&) {
+    ox::Platform().MessageBox(kCalculateFailed, ox::MsgIcon::Information);
+    return;
+  }
+  try {
+    main.DrawSystem();
+    const int16_t circuitIndex = ox::Selection().CircuitIndex(doc);
+    const char* circuitKey = circuitIndex == 1 ? "Water Circuit" : circuitIndex == 2 ? "Oil Circuit" : nullptr;
+    if (!circuitKey) ox::Raise(ox::err::ItemNotFound, "MOutput.RefreshOutput", "No circuit is selected");
+    ox::CEngineCircuit& circuit = doc.Circuit(circuitKey);
+    ox::CEnvironment& environment = doc.Environment();
+    RangeInputs in;
+    in.speedMin = ox::Sng(environment.AirSpeedMin());
+    in.speedMax = ox::Sng(environment.AirSpeedMax);
+    in.speedSteps = environment.RangeSpeedSteps;
+    in.heatSteps = environment.RangeHeatSteps;
+    in.heatMax = ox::Sng(circuit.HeatRejection);
+    in.heatMin = ox::Sng(circuit.HeatRejection * environment.HeatRejectionMinPC / 100);
+    ox::CElement& element = circuit.Item(ox::Selection().ElementIndex(doc));
+    const ox::CChannel& channel = element.Channels()->Item(ox::Selection().ChannelKey(doc));
+    in.channel = &channel;
+    in.values = &doc.Range(circuitIndex, ox::Selection().ElementIndex(doc), channel.Index);
+    FillTable(main.Table(), in);
+    FillChart(main.RangePicture(), main.Chart(), in);
+  } catch (const std::exception&) {
+    ox::Platform().MessageBox(kRedisplayFailed, ox::MsgIcon::Information);
+    return;
+  }
+  main.ToggleViews(0);
+}
+
+void RefreshOutput() {
+  if (frmMain* main = frmMain::Instance()) RefreshOutput(*main);
+}
+
+}  // namespace oxui

@@ -1,0 +1,61 @@
+#pragma once
+// MOutput: what the three views show. RefreshOutput recomputes the document and
+// redraws the System view, the Table and the Range chart with the selected channel.
+#include <string>
+#include <vector>
+
+#include "model/channel.h"
+#include "model/cooling_system.h"
+
+class QWidget;
+
+namespace oxui {
+
+class frmMain;
+class OutputGrid;
+class RangeChart;
+
+inline constexpr const char* kCalculateFailed =
+    "There was an error while trying to calculate the system. Check your data and try again.";
+inline constexpr const char* kRedisplayFailed =
+    "There was an error while trying to redisplay the system. Try selecting a different channel.";
+
+// The grid of one channel with its axes: values[i][j] at speed step i, heat step j.
+struct RangeInputs {
+  const ox::RangeGrid* values = nullptr;
+  float speedMin = 0, speedMax = 0;
+  int speedSteps = 0;
+  float heatMin = 0, heatMax = 0;
+  int heatSteps = 0;
+  const ox::CChannel* channel = nullptr;
+
+  double SpeedStep() const;  // 0 without steps
+  double HeatStep() const;
+  // The value at speed step i and heat step j; a grid smaller than its step counts
+  // raises a subscript error.
+  double Value(int i, int j) const;
+};
+
+// The Table view's content: texts by row and column, the fixed rows and columns, and
+// the column widths in twips.
+struct TableContent {
+  int rows = 0, cols = 0, fixedRows = 0, fixedCols = 0;
+  std::vector<std::vector<std::string>> text;
+  std::vector<double> widthTwips;
+  const std::string& At(int row, int col) const { return text.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(col)); }
+};
+
+// Speed across (one column per speed step after the heading column), heat falling
+// from the maximum in the top value row to the minimum in the bottom one.
+TableContent TableFill(const RangeInputs& in);
+void FillTable(OutputGrid& grid, const RangeInputs& in);
+// Fills the chart; a failure leaves it as it stands, without a message.
+void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in);
+
+// Recomputes the current document and redraws all three views (the one routine every
+// change of the document or of the selected channel ends in).
+void RefreshOutput(frmMain& main);
+// The same on the program's main window (nothing without one).
+void RefreshOutput();
+
+}  // namespace oxui

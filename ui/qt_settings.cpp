@@ -1,0 +1,35 @@
+#include "ui/qt_settings.h"
+
+namespace oxui {
+namespace {
+
+QString SettingsKey(const std::string& section, const std::string& key) {
+  return QString::fromStdString(section) + '/' + QString::fromStdString(key);
+}
+
+}  // namespace
+
+QtSettings::~QtSettings() { Flush(); }
+
+QSettings& QtSettings::For(const std::string& app) {
+  auto& store = stores_[app];
+  if (!store) store = std::make_unique<QSettings>(QString::fromStdString(ox::kAppName), QString::fromStdString(app));
+  return *store;
+}
+
+std::string QtSettings::Read(const std::string& app, const std::string& section, const std::string& key,
+                             const std::string& defaultValue) {
+  const QVariant value = For(app).value(SettingsKey(section, key));
+  return value.isValid() ? value.toString().toStdString() : defaultValue;
+}
+
+void QtSettings::Write(const std::string& app, const std::string& section, const std::string& key,
+                       const std::string& value) {
+  For(app).setValue(SettingsKey(section, key), QString::fromStdString(value));
+}
+
+void QtSettings::Flush() {
+  for (auto& [app, store] : stores_) store->sync();
+}
+
+}  // namespace oxui

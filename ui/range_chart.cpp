@@ -1,0 +1,292 @@
+#include "ui/range_chart.h"
+
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+#include "numerics/numtext.h"
+
+namespace oxui {
+
+// The contour lines of all levels as one plottable, drawn over the colour bands.
+class ContourLines : public QCPAbstractPlottable {
+ public:
+  ContourLines(QCPAxis* key, QCPAxis* value) : QCPAbstractPlottable(key, value) {
+    setPen(QPen(QColor(20, 20, 20), 1.0));
+    setSelectable(QCP::stNone);
+    setAntialiased(true);
+  }
+  std::vector<Segment> segments;
+
+  double selectTest(const QPointF&, bool, QVariant*) const override { return -1; }
+  QCPRange getKeyRange(bool& found, QCP::SignDomain) const override { return Range(true, found); }
+  QCPRange getValueRange(bool& found, QCP::SignDomain, const QCPRange&) const override {
+    return Range(false, found);
+  }
+
+ protected:
+  void draw(QCPPainter* painter) override {
+    if (segments.empty()) return;
+    applyDefaultAntialiasingHint(painter);
+    painter->setPen(mPen);
+    painter->setBrush(Qt::NoBrush);
+    QVector<QLineF> pieces;
+    pieces.reserve(static_cast<int>(segments.size()));
+    for (const Segment& s : segments)
+      pieces.push_back(QLineF(coordsToPixels(s.x1, s.y1), coordsToPixels(s.x2, s.y2)));
+    painter->drawLines(pieces);
+  }
+  void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override {
+    painter->setPen(mPen);
+    painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
+  }
+
+ private:
+  QCPRange Range(bool key, bool& found) const {
+    found = !segments.empty();
+    if (!found) return {};
+    QCPRange range(key ? segments[0].x1 : segments[0].y1, key ? segments[0].x1 : segments[0].y1);
+    for (const Segment& s : segments) {
+      range.expand(key ? s.x1 : s.y1);
+      range.expand(key ? s.x2 : s.y2);
+    }
+    return range;
+  }
+};
+
+namespace {
+
+// Colours of the bands, cold to hot: the values the chart shows are mostly
+// temperatures and heat, where blue reads as low and red as high.
+QColor BandColour(double position) {
+  static const QColor stops[] = {QColor(40, 60, 170), QColor(30, 120, 230), QColor(40, 190, 230),
+                                 QColor(90, 200, 120), QColor(230, 225, 70), QColor(245, 150, 40),
+                                 QColor(210, 40, 30)};
+  constexpr int last = static_cast<int>(std::size(stops)) - 1;
+  const double p = std::clamp(position, 0.0, 1.0) * last;
+  const int k = std::min(static_cast<int>(p), last - 1);
+  const double f = p - k;
+  const QColor& a = stops[k];
+  const QColor& b = stops[k + 1];
+  return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * f),
+                          static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * f),
+                          static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * f));
+}
+
+QCPColorGradient SmoothGradient() {
+  QCPColorGradient gradient;
+  gradient.clearColorStops();
+  for (int k = 0; k <= 12; ++k) gradient.setColorStopAt(k / 12.0, BandColour(k / 12.0));
+  gradient.setLevelCount(350);
+  return gradient;
+}
+
+// One flat colour per band, so the colour scale shows the same bands as the plot.
+QCPColorGradient BandGradient(int bands) {
+  QCPColorGradient gradient;
+  gradient.clearColorStops();
+  const double tiny = 1e-9;
+  for (int b = 0; b < bands; ++b) {
+    const QColor colour = BandColour(bands == 1 ? 0.5 : static_cast<double>(b) / (bands - 1));
+    gradient.setColorStopAt(static_cast<double>(b) / bands + (b ? tiny : 0), colour);
+    gradient.setColorStopAt(static_cast<double>(b + 1) / bands - (b + 1 < bands ? tiny : 0), colour);
+  }
+  gradient.setLevelCount(std::max(350, bands * 16));
+  return gradient;
+}
+
+// The span an axis shows: the grid's own, or a unit around a single point.
+QCPRange AxisSpan(const std::vector<double>& axis) {
+  if (axis.empty()) return QCPRange(0, 1);
+  if (axis.size() == 1 || axis.front() == axis.back()) return QCPRange(axis.front() - 0.5, axis.front() + 0.5);
+  return QCPRange(axis.front(), axis.back());
+}
+
+QString Fixed(double value) { return QString::fromStdString(ox::FormatNumber(value, "0.0")); }
+
+}  // namespace
+
+RangeChart::RangeChart(QWidget* parent) : QCustomPlot(parent) {
+  setObjectName("chtRange");
+  setMouseTracking(true);
+  setBackground(palette().window());
+  header_ = new QCPTextElement(this, "", QFont("Arial", 10));
+  plotLayout()->insertRow(0);
+  plotLayout()->addElement(0, 0, header_);
+
+  scale_ = new QCPColorScale(this);
+  plotLayout()->addElement(1, 1, scale_);
+  scale_->setType(QCPAxis::atRight);
+  scale_->setBarWidth(16);
+  auto* group = new QCPMarginGroup(this);
+  axisRect()->setMarginGroup(QCP::msTop | QCP::msBottom, group);
+  scale_->setMarginGroup(QCP::msTop | QCP::msBottom, group);
+
+  map_ = new QCPColorMap(xAxis, yAxis);
+  map_->setColorScale(scale_);
+  map_->setInterpolate(false);
+  map_->setTightBoundary(true);
+  lines_ = new ContourLines(xAxis, yAxis);
+
+  xAxis->setLabel("Car speed [m/s]");
+  yAxis->setLabel("Heat rejection [kW]");
+  // Ticks point outward so they do not hide the bands along the plot's edges.
+  for (QCPAxis* axis : {xAxis, yAxis}) {
+    axis->setTickLength(0, 4);
+    axis->setSubTickLength(0, 2);
+  }
+  xAxis2->setVisible(true);
+  yAxis2->setVisible(true);
+  xAxis2->setTickLabels(false);
+  yAxis2->setTickLabels(false);
+  xAxis2->setTicks(false);
+  yAxis2->setTicks(false);
+}
+
+void RangeChart::SetGrid(const std::vector<std::vector<double>>& values, double x0, double dx, double y0,
+                         double dy) {
+  grid_ = Grid{};
+  const std::size_t nx = values.size();
+  const std::size_t ny = nx ? values.front().size() : 0;
+  for (std::size_t i = 0; i < nx; ++i) grid_.x.push_back(x0 + static_cast<double>(i) * dx);
+  for (std::size_t j = 0; j < ny; ++j) grid_.y.push_back(y0 + static_cast<double>(j) * dy);
+  grid_.z.assign(nx, std::vector<double>(ny, 0.0));
+  for (std::size_t i = 0; i < nx; ++i)
+    for (std::size_t j = 0; j < ny && j < values[i].size(); ++j) grid_.z[i][j] = values[i][j];
+}
+
+void RangeChart::SetLevels(const std::vector<double>& levels, double bandFloor, const QString& note) {
+  levels_ = levels;
+  bandFloor_ = bandFloor;
+  if (note.isEmpty()) {
+    if (footer_) {
+      plotLayout()->remove(footer_);
+      plotLayout()->simplify();
+      footer_ = nullptr;
+    }
+  } else {
+    if (!footer_) {
+      footer_ = new QCPTextElement(this, "", QFont("Arial", 8));
+      plotLayout()->addElement(plotLayout()->rowCount(), 0, footer_);
+    }
+    footer_->setText(note);
+  }
+}
+
+void RangeChart::SetHeader(const QString& text) { header_->setText(text); }
+
+void RangeChart::SetAxisTitles(const QString& x, const QString& y) {
+  xAxis->setLabel(x);
+  yAxis->setLabel(y);
+}
+
+void RangeChart::SetValueLabel(const QString& name, const QString& units) {
+  valueName_ = name;
+  valueUnits_ = units;
+}
+
+QString RangeChart::Header() const { return header_->text(); }
+QString RangeChart::Note() const { return footer_ ? footer_->text() : QString(); }
+int RangeChart::SegmentCount() const { return static_cast<int>(lines_->segments.size()); }
+
+void RangeChart::Rebuild() {
+  lines_->segments.clear();
+  const std::size_t nx = grid_.x.size(), ny = grid_.y.size();
+  if (nx == 0 || ny == 0) {
+    map_->data()->clear();
+    replot();
+    return;
+  }
+  // A single speed or heat is shown as a strip of one unit's width.
+  Grid shown = grid_;
+  auto widen = [](std::vector<double>& axis) {
+    const double v = axis.front();
+    axis = {v - 0.5, v + 0.5};
+  };
+  if (nx == 1) {
+    widen(shown.x);
+    shown.z.push_back(shown.z.front());
+  }
+  if (ny == 1) {
+    widen(shown.y);
+    for (auto& column : shown.z) column.push_back(column.front());
+  }
+  const Grid fine = Resample(shown, 241);
+
+  const bool banded = !levels_.empty();
+  std::vector<double> edges;
+  if (banded) {
+    edges.push_back(std::min(bandFloor_, levels_.front()));
+    edges.insert(edges.end(), levels_.begin(), levels_.end());
+  }
+  auto* data = new QCPColorMapData(static_cast<int>(fine.x.size()), static_cast<int>(fine.y.size()),
+                                   QCPRange(fine.x.front(), fine.x.back()), QCPRange(fine.y.front(), fine.y.back()));
+  double lo = fine.z[0][0], hi = fine.z[0][0];
+  for (std::size_t a = 0; a < fine.x.size(); ++a) {
+    for (std::size_t b = 0; b < fine.y.size(); ++b) {
+      double z = fine.z[a][b];
+      lo = std::min(lo, z);
+      hi = std::max(hi, z);
+      if (banded) {
+        // Every point of a band takes the band's middle value: flat colour fields
+        // whose borders are the contour lines.
+        const int band = BandOf(z, edges);
+        z = (edges[static_cast<std::size_t>(band)] + edges[static_cast<std::size_t>(band) + 1]) / 2;
+      }
+      data->setCell(static_cast<int>(a), static_cast<int>(b), z);
+    }
+  }
+  map_->setData(data);
+  if (banded) {
+    const int bands = static_cast<int>(edges.size()) - 1;
+    map_->setGradient(BandGradient(bands));
+    map_->setDataRange(QCPRange(edges.front(), edges.back()));
+    // Label the scale at the levels, thinned to a readable number of labels.
+    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+    const int every = std::max(1, static_cast<int>(std::ceil(edges.size() / 12.0)));
+    for (std::size_t k = 0; k < edges.size(); k += static_cast<std::size_t>(every))
+      ticker->addTick(edges[k], QString::fromStdString(ox::FormatGeneral(edges[k])));
+    scale_->axis()->setTicker(ticker);
+    for (double level : levels_) {
+      auto pieces = ContourSegments(fine, level);
+      lines_->segments.insert(lines_->segments.end(), pieces.begin(), pieces.end());
+    }
+  } else {
+    map_->setGradient(SmoothGradient());
+    map_->setDataRange(lo < hi ? QCPRange(lo, hi) : QCPRange(lo - 0.5, hi + 0.5));
+    scale_->axis()->setTicker(QSharedPointer<QCPAxisTicker>::create());
+  }
+  xAxis->setRange(AxisSpan(grid_.x));
+  yAxis->setRange(AxisSpan(grid_.y));
+  xAxis2->setRange(xAxis->range());
+  yAxis2->setRange(yAxis->range());
+  replot();
+}
+
+QString RangeChart::ToolTipAt(const QPoint& pos) const {
+  if (grid_.x.empty() || grid_.y.empty() || !axisRect()->rect().contains(pos)) return {};
+  const double x = xAxis->pixelToCoord(pos.x());
+  const double y = yAxis->pixelToCoord(pos.y());
+  auto nearest = [](const std::vector<double>& axis, double t) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < axis.size(); ++k)
+      if (std::abs(axis[k] - t) < std::abs(axis[best] - t)) best = k;
+    return best;
+  };
+  const std::size_t i = nearest(grid_.x, x), j = nearest(grid_.y, y);
+  QString value = Fixed(grid_.z[i][j]);
+  if (!valueUnits_.isEmpty()) value += " " + valueUnits_;
+  return QString("Car speed: %1 m/s\nHeat rejection: %2 kW\n%3: %4")
+      .arg(Fixed(grid_.x[i]), Fixed(grid_.y[j]), valueName_.isEmpty() ? QString("Value") : valueName_, value);
+}
+
+void RangeChart::mouseMoveEvent(QMouseEvent* event) {
+  QCustomPlot::mouseMoveEvent(event);
+  const QString tip = ToolTipAt(event->pos());
+  if (tip.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(event->globalPosition().toPoint(), tip, this);
+}
+
+}  // namespace oxui

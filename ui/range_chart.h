@@ -1,0 +1,60 @@
+#pragma once
+// chtRange: one output channel over car speed (x) and heat rejection (y) as coloured
+// bands between the channel's contour levels, with the contour lines drawn over them
+// and a colour scale beside the plot.
+#include <QString>
+#include <qcustomplot.h>
+#include <vector>
+
+#include "ui/contour.h"
+
+namespace oxui {
+
+class ContourLines;
+
+class RangeChart : public QCustomPlot {
+  Q_OBJECT
+
+ public:
+  explicit RangeChart(QWidget* parent = nullptr);
+
+  // The grid: values[i][j] at speed x0 + i dx, heat y0 + j dy (a step of 0 with one
+  // point per axis).
+  void SetGrid(const std::vector<std::vector<double>>& values, double x0, double dx, double y0, double dy);
+  // The contour levels; empty gives a continuous colour scale. A note (for example why
+  // a step was refused) is shown under the plot.
+  void SetLevels(const std::vector<double>& levels, double bandFloor, const QString& note);
+  void SetHeader(const QString& text);
+  void SetAxisTitles(const QString& x, const QString& y);
+  // Builds the picture from the grid and the levels.
+  void Rebuild();
+
+  QString Header() const;
+  QString Note() const;
+  QString XTitle() const { return xAxis->label(); }
+  QString YTitle() const { return yAxis->label(); }
+  const std::vector<double>& Levels() const { return levels_; }
+  const Grid& Data() const { return grid_; }
+  // Number of contour line pieces drawn (all levels together).
+  int SegmentCount() const;
+  // The tool tip at a widget position: the nearest grid point's speed, heat and value;
+  // empty outside the plot.
+  QString ToolTipAt(const QPoint& pos) const;
+  void SetValueLabel(const QString& name, const QString& units);
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  Grid grid_;
+  std::vector<double> levels_;
+  double bandFloor_ = 0;
+  QCPColorMap* map_ = nullptr;
+  QCPColorScale* scale_ = nullptr;
+  ContourLines* lines_ = nullptr;
+  QCPTextElement* header_ = nullptr;
+  QCPTextElement* footer_ = nullptr;
+  QString valueName_, valueUnits_;
+};
+
+}  // namespace oxui
