@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
 #include "cli_run.h"
 
@@ -14,6 +15,8 @@ using nlohmann::json;
 struct Example {
   std::string name;
   int circuitsWithElements;
+  // The element types of the water and the oil circuit, in flow order.
+  std::vector<std::vector<std::string>> layout;
 };
 
 class BundledExample : public testing::TestWithParam<Example> {
@@ -130,6 +133,16 @@ TEST_P(BundledExample, SolvesCleanlyAndIsPhysicallySane) {
   EXPECT_EQ(circuitsWithElements, example.circuitsWithElements);
 }
 
+TEST_P(BundledExample, HasItsCircuitLayout) {
+  const json j = Solve(GetParam().name);
+  std::vector<std::vector<std::string>> layout;
+  for (const json& circuit : j["circuits"]) {
+    layout.emplace_back();
+    for (const json& element : circuit["elements"]) layout.back().push_back(element["type"]);
+  }
+  EXPECT_EQ(layout, GetParam().layout);
+}
+
 TEST_P(BundledExample, ValidatesCleanly) {
   const auto run = oxtest::RunCli(
       {"validate", OX_SOURCE_DIR "/examples/" + GetParam().name + ".csy", "--data-path", OX_SOURCE_DIR "/data"});
@@ -139,7 +152,11 @@ TEST_P(BundledExample, ValidatesCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, BundledExample,
-                         testing::Values(Example{"race-car", 2}, Example{"minimal", 1}),
+                         testing::Values(Example{"race-car",
+                                                 2,
+                                                 {{"CHeatSource", "CDuctedHeatExchanger", "CDuctedHeatExchanger"},
+                                                  {"CHeatSource", "CDuctedHeatExchanger", "CIntercooledHeatExchanger"}}},
+                                         Example{"minimal", 1, {{"CHeatSource", "CDuctedHeatExchanger"}, {}}}),
                          [](const testing::TestParamInfo<Example>& info) {
                            std::string name = info.param.name;
                            for (char& c : name)
