@@ -15,7 +15,9 @@ namespace ox {
 
 // One result value per grid point, speed index first.
 using RangeGrid = std::vector<std::vector<double>>;
-// [circuit 0..2][element 0..M][channel 0..9] -> grid; slot 0 of each level unused.
+// [circuit 0..2][element 0..M][channel 0..9] -> grid. Slot 0 of the circuit and element
+// levels and channel slot 0 are empty; channel slots 1..9 of elements 1..M (M the largest
+// element count) of circuits 1 and 2 hold zero-filled grids of the sweep's size.
 using RangeResults = std::vector<std::vector<std::vector<RangeGrid>>>;
 
 class CCoolingSystem {
@@ -24,8 +26,9 @@ class CCoolingSystem {
   // Largest step count of either sweep axis the sweep accepts.
   static constexpr int kMaxRangeSteps = 1000;
 
-  // Stores the item under its own Key, replacing (and moving to the end) an item with
-  // the same key, then builds.
+  // Stores the item under its own Key (the key argument is not used), replacing (and
+  // moving to the end) an item with the same key, then builds. The item stays added when
+  // the build fails (no "Environment" yet); the build's error is passed on.
   void AddItem(const std::string& key, std::unique_ptr<CDocumentItem> item);
   CDocumentItem& Item(const std::string& key);
   CDocumentItem& Item(int position);  // 1-based
@@ -46,20 +49,36 @@ class CCoolingSystem {
   std::string GetFirstElement() const { return "1"; }
   std::string GetFirstKey();
 
+  // Gives every circuit the environment's air temperature and builds it; raises
+  // OxError when the document has no "Environment".
   void Build();
-  // The range sweep over every circuit; sets ResultsAvailable.
+  // The range sweep over every circuit, with the hourglass shown; sets ResultsAvailable.
+  // Raises OxError (source "CCoolingSystem.Refresh") before anything is solved when a
+  // step count is negative or above kMaxRangeSteps, or the document holds more than two
+  // circuits (the results have room for two). An error out of an element's result getter
+  // (error 10000) ends the sweep and is passed on unchanged.
   void Refresh();
-  const RangeGrid& Range(int circuit, int element, int channel) const;  // raises subscript error
+  // The grid of one element's channel (element = position in its circuit, channel =
+  // CChannel::Index); raises a subscript error outside the results.
+  const RangeGrid& Range(int circuit, int element, int channel) const;
   const RangeResults& RangeData() const { return range_; }
   void SetRange(const RangeResults& results) { range_ = results; }
 
+  // A deep copy with the results. The environment goes first whatever the order here.
   std::unique_ptr<CCoolingSystem> Clone() const;
   bool IsValid(std::string& messages);
+  // Errors are passed on as ReadData does, with source "CCoolingSystem.PrintData".
   void GetPrintData(std::string& text);
   void Draw(DrawingSurface& target);
+  // Reads the items of a file into this document (replacing items of the same key).
+  // Errors are passed on with source "CCoolingSystem.ReadData", their number, and their
+  // description followed by " (in " + the failing part's source + ")"; items read
+  // before the error stay.
   void ReadData(const std::string& fileName);
   // Writes the whole document to a temporary file beside the target and renames it
-  // over the target; on failure the previous file is untouched.
+  // over the target; on failure the temporary file is removed, the previous file is
+  // untouched and the error is passed on as ReadData does, with source
+  // "CCoolingSystem.WriteData".
   void WriteData(const std::string& fileName);
 
   // A new default document: "Environment", "Water Circuit" (water), "Oil Circuit" (oil).
