@@ -78,7 +78,10 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
     for (int i = 0; i <= in.speedSteps; ++i)
       for (int j = 0; j <= in.heatSteps; ++j)
         values[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = in.Value(i, j);
-    chart.SetGrid(values, in.speedMin, in.SpeedStep(), in.heatMin, in.HeatStep());
+    // Without steps the sweep solves at the maximum speed and heat alone; the point is
+    // shown where it was computed.
+    chart.SetGrid(values, in.speedSteps > 0 ? in.speedMin : in.speedMax, in.SpeedStep(),
+                  in.heatSteps > 0 ? in.heatMin : in.heatMax, in.HeatStep());
     std::string refusal;
     const ox::CChannel& channel = *in.channel;
     const std::vector<double> levels = ContourLevels(channel.Min, channel.Max, channel.ContourStep, &refusal);

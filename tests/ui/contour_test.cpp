@@ -1,0 +1,103 @@
+// The Range chart's geometry: the contour level rule, its refusals, and the contour
+// lines and bands through a grid.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ui/contour.h"
+
+namespace {
+
+TEST(ContourLevels, StepFromTheMinimumToTheFirstLevelNotBelowTheMaximum) {
+  struct Case {
+    double min, max, step;
+    std::vector<double> levels;
+  } cases[] = {
+      {0, 10, 3, {3, 6, 9, 12}},
+      {0, 10, 5, {5, 10}},
+      {80, 120, 20, {100, 120}},
+      {-5, -1, 2, {-3, -1}},
+      {0, 1, 2, {2}},
+      {10, 10, 1, {}},  // min not below max: no levels at all
+      {10, 5, 1, {}},
+  };
+  for (const Case& c : cases) {
+    std::string refusal = "stale";
+    EXPECT_EQ(oxui::ContourLevels(c.min, c.max, c.step, &refusal), c.levels) << c.min << " " << c.max << " " << c.step;
+    EXPECT_EQ(refusal, "");
+  }
+}
+
+TEST(ContourLevels, BadStepsAreRefusedWithAReasonAndWithoutHanging) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double min, max, step;
+  } cases[] = {
+      {0, 10, 0}, {0, 10, -2}, {0, 201, 1}, {0, 10, 1e-12}, {1e20, 2e20, 1}, {nan, 10, 1}, {0, 10, nan},
+      {0, std::numeric_limits<double>::infinity(), 1},
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (const Case& c : cases) {
+    std::string refusal;
+    EXPECT_TRUE(oxui::ContourLevels(c.min, c.max, c.step, &refusal).empty()) << c.min << " " << c.max << " " << c.step;
+    EXPECT_FALSE(refusal.empty()) << c.min << " " << c.max << " " << c.step;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(oxui::ContourLevels(0, 200, 1).size(), 200u);  // the largest number accepted
+}
+
+TEST(ContourLines, ALevelThroughALinearRampIsOneStraightLine) {
+  // z = x over x in 0..2, y in 0..1: the level 1.5 is the line x = 1.5.
+  oxui::Grid g;
+  g.x = {0, 1, 2};
+  g.y = {0, 1};
+  g.z = {{0, 0}, {1, 1}, {2, 2}};
+  const auto segments = oxui::ContourSegments(g, 1.5);
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_DOUBLE_EQ(segments[0].x1, 1.5);
+  EXPECT_DOUBLE_EQ(segments[0].x2, 1.5);
+  EXPECT_DOUBLE_EQ(std::abs(segments[0].y2 - segments[0].y1), 1.0);
+  EXPECT_TRUE(oxui::ContourSegments(g, 5).empty());
+  EXPECT_TRUE(oxui::ContourSegments(g, -1).empty());
+}
+
+TEST(ContourLines, ASaddleGivesTwoPiecesAndAOnePointAxisNone) {
+  oxui::Grid g;
+  g.x = {0, 1};
+  g.y = {0, 1};
+  g.z = {{1, 0}, {0, 1}};
+  EXPECT_EQ(oxui::ContourSegments(g, 0.5).size(), 2u);
+  oxui::Grid strip;
+  strip.x = {40};
+  strip.y = {0, 1, 2};
+  strip.z = {{0, 1, 2}};
+  EXPECT_TRUE(oxui::ContourSegments(strip, 0.5).empty());
+}
+
+TEST(ContourLines, ResamplingKeepsTheCornersAndInterpolatesBetween) {
+  oxui::Grid g;
+  g.x = {10, 20};
+  g.y = {0, 4};
+  g.z = {{0, 4}, {10, 14}};
+  const oxui::Grid fine = oxui::Resample(g, 11);
+  ASSERT_EQ(fine.x.size(), 11u);
+  ASSERT_EQ(fine.y.size(), 11u);
+  EXPECT_DOUBLE_EQ(fine.z.front().front(), 0);
+  EXPECT_DOUBLE_EQ(fine.z.back().back(), 14);
+  EXPECT_NEAR(fine.z[5][5], 7, 1e-12);  // the middle of a bilinear cell
+}
+
+TEST(ContourBands, ValuesFallInTheBandBetweenTheirLevels) {
+  const std::vector<double> edges = {0, 3, 6, 9, 12};
+  struct Case {
+    double value;
+    int band;
+  } cases[] = {{-5, 0}, {0, 0}, {2.9, 0}, {3, 1}, {8.99, 2}, {9, 3}, {12, 3}, {50, 3}};
+  for (const Case& c : cases) EXPECT_EQ(oxui::BandOf(c.value, edges), c.band) << c.value;
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// What the Table and the Range chart show for a channel's grid, and the two messages of
+// RefreshOutput.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "app/channel_selection.h"
+#include "model/channel.h"
+#include "support/fake_platform.h"
+#include "ui/output.h"
+#include "ui/output_grid.h"
+#include "ui/range_chart.h"
+#include "ui_fixtures.h"
+
+namespace {
+
+// A grid with value 10 i + j at speed step i, heat step j.
+ox::RangeGrid Ramp(int speedSteps, int heatSteps) {
+  ox::RangeGrid g(static_cast<std::size_t>(speedSteps + 1), std::vector<double>(static_cast<std::size_t>(heatSteps + 1)));
+  for (int i = 0; i <= speedSteps; ++i)
+    for (int j = 0; j <= heatSteps; ++j) g[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = 10 * i + j;
+  return g;
+}
+
+class RangeOutput : public testing::Test {
+ protected:
+  oxui::RangeInputs Inputs(const ox::RangeGrid& grid, int speedSteps, int heatSteps) {
+    channel.LongName = "TOutPrimary";
+    channel.Units = "deg C";
+    channel.Min = 0;
+    channel.Max = 10;
+    channel.ContourStep = 3;
+    oxui::RangeInputs in;
+    in.values = &grid;
+    in.speedMin = 20;
+    in.speedMax = 40;
+    in.speedSteps = speedSteps;
+    in.heatMin = 30;
+    in.heatMax = 50;
+    in.heatSteps = heatSteps;
+    in.channel = &channel;
+    return in;
+  }
+  ox::CChannel channel;
+};
+
+TEST_F(RangeOutput, TableHasSpeedAcrossAndHeatFallingFromTheTop) {
+  const ox::RangeGrid grid = Ramp(2, 2);
+  const oxui::TableContent t = oxui::TableFill(Inputs(grid, 2, 2));
+  EXPECT_EQ(t.cols, 4);
+  EXPECT_EQ(t.rows, 5);
+  EXPECT_EQ(t.fixedRows, 2);
+  EXPECT_EQ(t.fixedCols, 1);
+  EXPECT_EQ(t.widthTwips, (std::vector<double>{1000, 800, 800, 800}));
+  EXPECT_EQ(t.At(0, 0), "TOutPrimary");
+  EXPECT_EQ(t.At(1, 0), " [deg C] ");
+  EXPECT_EQ(t.At(0, 1), "20");
+  EXPECT_EQ(t.At(0, 3), "40");
+  EXPECT_EQ(t.At(1, 2), "[m/s]");
+  EXPECT_EQ(t.At(2, 0), "50  [kW]");  // maximum heat at the top
+  EXPECT_EQ(t.At(4, 0), "30  [kW]");  // minimum at the bottom
+  EXPECT_EQ(t.At(2, 1), "2.0");       // speed step 0, heat step 2
+  EXPECT_EQ(t.At(4, 1), "0.0");
+  EXPECT_EQ(t.At(2, 3), "22.0");
+  EXPECT_EQ(t.At(4, 3), "20.0");
+}
+
+TEST_F(RangeOutput, ZeroSpeedStepsGiveOneValueColumnAtTheMaximumSpeed) {
+  const ox::RangeGrid grid = Ramp(0, 1);
+  const oxui::TableContent t = oxui::TableFill(Inputs(grid, 0, 1));
+  EXPECT_EQ(t.cols, 2);
+  EXPECT_EQ(t.At(0, 1), "40");
+  EXPECT_EQ(t.At(2, 1), "1.0");
+  EXPECT_EQ(t.At(3, 1), "0.0");
+}
+
+TEST_F(RangeOutput, AZeroHeatLabelShowsOnlyTheUnit) {
+  const ox::RangeGrid grid = Ramp(1, 1);
+  oxui::RangeInputs in = Inputs(grid, 1, 1);
+  in.heatMin = 0;
+  in.heatMax = 12.5f;
+  const oxui::TableContent t = oxui::TableFill(in);
+  EXPECT_EQ(t.At(2, 0), "13  [kW]");
+  EXPECT_EQ(t.At(3, 0), "  [kW]");
+}
+
+TEST_F(RangeOutput, AGridSmallerThanItsStepCountsFails) {
+  const ox::RangeGrid grid = Ramp(1, 1);
+  EXPECT_THROW(oxui::TableFill(Inputs(grid, 2, 1)), ox::OxError);
+}
+
+TEST_F(RangeOutput, TableWidgetShowsTheCellsAndCopiesThemAsTabSeparatedText) {
+  const ox::RangeGrid grid = Ramp(1, 1);
+  oxui::OutputGrid table;
+  table.resize(500, 300);
+  oxui::FillTable(table, Inputs(grid, 1, 1));
+  EXPECT_EQ(table.rowCount(), 4);
+  EXPECT_EQ(table.columnCount(), 3);
+  EXPECT_EQ(table.Text(0, 0), "TOutPrimary");
+  EXPECT_EQ(table.Text(3, 2), "10.0");
+  EXPECT_GE(table.columnWidth(1), 800 * table.logicalDpiX() / 1440 - 1);
+  QApplication::clipboard()->clear();
+  table.show();
+  QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+            "TOutPrimary\t20\t40\n"
+            "[deg C]\t[m/s]\t[m/s]\n"
+            "50  [kW]\t1.0\t11.0\n"
+            "30  [kW]\t0.0\t10.0\n");
+}
+
+TEST_F(RangeOutput, ChartShowsTheChannelsLevelsTitlesAndHeader) {
+  const ox::RangeGrid grid = Ramp(2, 2);
+  QWidget picture;
+  oxui::RangeChart chart(&picture);
+  chart.resize(600, 400);
+  oxui::FillChart(picture, chart, Inputs(grid, 2, 2));
+  EXPECT_EQ(chart.Levels(), (std::vector<double>{3, 6, 9, 12}));
+  EXPECT_EQ(chart.Header().toStdString(), "TOutPrimary [ deg C ]");
+  EXPECT_EQ(chart.XTitle().toStdString(), "Car speed [m/s]");
+  EXPECT_EQ(chart.YTitle().toStdString(), "Heat rejection [kW]");
+  EXPECT_TRUE(chart.Note().isEmpty());
+  EXPECT_GT(chart.SegmentCount(), 0);
+  ASSERT_EQ(chart.Data().x.size(), 3u);
+  EXPECT_DOUBLE_EQ(chart.Data().x[1], 30);
+  EXPECT_DOUBLE_EQ(chart.Data().y[2], 50);
+  EXPECT_DOUBLE_EQ(chart.Data().z[2][1], 21);
+  EXPECT_FALSE(picture.isHidden());
+}
+
+TEST_F(RangeOutput, ChartSaysWhyItHasNoLevels) {
+  const ox::RangeGrid grid = Ramp(2, 2);
+  QWidget picture;
+  oxui::RangeChart chart(&picture);
+  chart.resize(600, 400);
+  struct Case {
+    double min, max, step;
+    const char* says;
+  } cases[] = {{10, 10, 1, "minimum is not below its maximum"},
+               {0, 10, 0, "contour step must be greater than 0"},
+               {0, 1000, 1, "more than 200 contour levels"}};
+  for (const Case& c : cases) {
+    oxui::RangeInputs in = Inputs(grid, 2, 2);
+    channel.Min = c.min;
+    channel.Max = c.max;
+    channel.ContourStep = c.step;
+    oxui::FillChart(picture, chart, in);
+    EXPECT_TRUE(chart.Levels().empty());
+    EXPECT_EQ(chart.SegmentCount(), 0);
+    EXPECT_TRUE(chart.Note().contains(c.says)) << chart.Note().toStdString();
+  }
+  channel.ContourStep = 5;
+  channel.Max = 10;
+  oxui::FillChart(picture, chart, Inputs(grid, 2, 2));
+  EXPECT_TRUE(chart.Note().isEmpty());
+}
+
+TEST_F(RangeOutput, HoveringTellsSpeedHeatAndValueOfTheNearestPoint) {
+  const ox::RangeGrid grid = Ramp(2, 2);
+  QWidget picture;
+  oxui::RangeChart chart(&picture);
+  chart.resize(600, 400);
+  oxui::FillChart(picture, chart, Inputs(grid, 2, 2));
+  chart.replot();
+  const QPoint at(static_cast<int>(chart.xAxis->coordToPixel(39)), static_cast<int>(chart.yAxis->coordToPixel(31)));
+  EXPECT_EQ(chart.ToolTipAt(at).toStdString(), "Car speed: 40.0 m/s\nHeat rejection: 30.0 kW\nTOutPrimary: 20.0 deg C");
+  EXPECT_TRUE(chart.ToolTipAt(QPoint(2, 2)).isEmpty());
+}
+
+TEST_F(RangeOutput, ASingleSpeedAndHeatStillMakesAChart) {
+  const ox::RangeGrid grid = Ramp(0, 0);
+  QWidget picture;
+  oxui::RangeChart chart(&picture);
+  chart.resize(600, 400);
+  oxui::FillChart(picture, chart, Inputs(grid, 0, 0));
+  EXPECT_EQ(chart.Data().x.size(), 1u);
+  // The one point was computed at the maximum speed and heat, and is shown there.
+  EXPECT_EQ(chart.Data().x[0], 40);
+  EXPECT_EQ(chart.Data().y[0], 50);
+  EXPECT_EQ(chart.xAxis->range().center(), 40);
+}
+
+using RefreshOutputTest = oxtest::MainWindowTest;
+
+TEST_F(RefreshOutputTest, ACalculationFailureIsReportedAndNothingRedrawn) {
+  ox::App().CurrentSystem = oxtest::SmallSystem();
+  ox::App().CurrentSystem->Environment().RangeSpeedSteps = -1;  // the sweep refuses this grid
+  const int renders = window->System().RenderCount();
+  oxui::RefreshOutput(*window);
+  ASSERT_EQ(oxtest::Fake().messages.size(), 1u);
+  EXPECT_EQ(oxtest::Fake().messages[0].text, oxui::kCalculateFailed);
+  EXPECT_EQ(oxtest::Fake().messages[0].icon, ox::MsgIcon::Information);
+  EXPECT_EQ(window->System().RenderCount(), renders);
+}
+
+TEST_F(RefreshOutputTest, ASelectionThatNamesNoElementIsReported) {
+  struct Case {
+    bool empty;  // the new document's two empty circuits: the selection names circuit 0
+    int16_t circuit, element;
+    std::string key;
+  } cases[] = {{false, 2, 1, "TOutPrimary"}, {false, 1, 5, "TOutPrimary"}, {false, 1, 2, "NoSuchChannel"},
+               {true, 0, 0, ""}};
+  for (const Case& c : cases) {
+    oxtest::Fake().Reset();
+    ox::App().CurrentSystem = c.empty ? ox::CCoolingSystem::MakeDefault() : oxtest::SmallSystem();
+    ox::App().CurrentSystem->Environment().AirSpeedMax = 40;
+    ox::App().CurrentSystem->Environment().AirTemperature = 20;
+    ox::Selection().ResetSelection(*ox::App().CurrentSystem);
+    if (!c.empty) {
+      ox::Selection().SetCircuitIndex(c.circuit);
+      ox::Selection().SetElementIndex(c.element);
+      ox::Selection().SetChannelKey(c.key);
+    }
+    EXPECT_EQ(ox::Selection().StoredCircuitIndex(), c.circuit);
+    oxui::RefreshOutput(*window);
+    ASSERT_EQ(oxtest::Fake().messages.size(), 1u) << c.circuit << " " << c.element;
+    EXPECT_EQ(oxtest::Fake().messages[0].text, oxui::kRedisplayFailed);
+    EXPECT_EQ(oxtest::Fake().messages[0].icon, ox::MsgIcon::Information);
+  }
+}
+
+TEST_F(RefreshOutputTest, FillsTableAndChartWithTheSelectedChannel) {
+  ox::App().CurrentSystem = oxtest::SmallSystem(3, 2);
+  ox::Selection().ResetSelection(*ox::App().CurrentSystem);
+  ox::Selection().SetElementIndex(2);
+  ox::Selection().SetChannelKey("HeatRejected");
+  oxui::RefreshOutput(*window);
+  EXPECT_TRUE(oxtest::Fake().messages.empty()) << oxtest::Fake().Texts()[0];
+  EXPECT_EQ(window->Table().Text(0, 0), "HeatRejected");
+  EXPECT_EQ(window->Table().Text(1, 0), " [kW] ");
+  EXPECT_EQ(window->Table().Text(2, 0), "75  [kW]");
+  EXPECT_EQ(window->Table().Text(4, 0), "45  [kW]");  // 60 % of the circuit's 75 kW
+  EXPECT_EQ(window->Table().Text(0, 4), "45");
+  EXPECT_EQ(window->Chart().Header().toStdString(), "HeatRejected [ kW ]");
+  // The radiator's heat at full speed and full heat is the circuit's heat, near enough.
+  const double design = std::stod(window->Table().Text(2, 4).toStdString());
+  EXPECT_NEAR(design, 75, 2);
+}
+
+}  // namespace
