@@ -43,8 +43,9 @@ void Locate(const std::vector<double>& axis, double t, std::size_t& i, double& f
     f = 0;
     return;
   }
-  std::size_t k = 0;
-  while (k + 2 < axis.size() && t > axis[k + 1]) ++k;
+  // The interval [axis[k], axis[k + 1]] holding t; the axis rises.
+  const auto it = std::lower_bound(axis.begin() + 1, axis.end() - 1, t);
+  const std::size_t k = static_cast<std::size_t>(it - axis.begin()) - 1;
   const double span = axis[k + 1] - axis[k];
   i = k;
   f = span != 0 ? std::clamp((t - axis[k]) / span, 0.0, 1.0) : 0.0;
@@ -64,16 +65,17 @@ Grid Resample(const Grid& grid, int points) {
   out.x = nx < 2 ? grid.x : Spread(grid.x.front(), grid.x.back(), count(nx));
   out.y = ny < 2 ? grid.y : Spread(grid.y.front(), grid.y.back(), count(ny));
   out.z.assign(out.x.size(), std::vector<double>(out.y.size()));
+  std::vector<std::size_t> js(out.y.size());
+  std::vector<double> fys(out.y.size());
+  for (std::size_t b = 0; b < out.y.size(); ++b) Locate(grid.y, out.y[b], js[b], fys[b]);
   for (std::size_t a = 0; a < out.x.size(); ++a) {
     std::size_t i;
     double fx;
     Locate(grid.x, out.x[a], i, fx);
     const std::size_t i2 = std::min(i + 1, nx - 1);
     for (std::size_t b = 0; b < out.y.size(); ++b) {
-      std::size_t j;
-      double fy;
-      Locate(grid.y, out.y[b], j, fy);
-      const std::size_t j2 = std::min(j + 1, ny - 1);
+      const std::size_t j = js[b], j2 = std::min(j + 1, ny - 1);
+      const double fy = fys[b];
       const double low = grid.z[i][j] * (1 - fx) + grid.z[i2][j] * fx;
       const double high = grid.z[i][j2] * (1 - fx) + grid.z[i2][j2] * fx;
       out.z[a][b] = low * (1 - fy) + high * fy;

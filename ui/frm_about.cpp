@@ -216,6 +216,14 @@ void frmAbout::reject() {
   if (closeOnClick_) Unload();
 }
 
+void frmAbout::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  // Without a window frame the box needs an edge of its own against the desktop.
+  QPainter p(this);
+  p.setPen(QColor(120, 125, 135));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void frmAbout::closeEvent(QCloseEvent* event) {
   if (showing_) Unload();
   event->accept();

@@ -39,6 +39,7 @@ class frmAbout : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   QPointer<QWidget> owner_;

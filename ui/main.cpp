@@ -57,6 +57,15 @@ int Screenshots(const QString& folder, const QString& file) {
       ++failures;
     }
   }
+  window.ToggleViews(ox::kViewSystem);
+  window.About().Load(0, &window, true);
+  Settle(200);
+  const QString about = QDir(folder).filePath("about.png");
+  if (!window.About().grab().save(about)) {
+    std::fprintf(stderr, "Could not write %s\n", qPrintable(about));
+    ++failures;
+  }
+  window.About().Unload();
   window.close();
   ox::SetSettings(nullptr);
   return failures == 0 ? 0 : 1;

@@ -81,13 +81,22 @@ QCPColorGradient SmoothGradient() {
   return gradient;
 }
 
-// One flat colour per band, so the colour scale shows the same bands as the plot.
+// One flat colour per band, so the colour scale shows the same bands as the plot. The
+// first and the last band hold what lies below the channel's minimum and at or above
+// its top level: darker shades that do not pass for a band of the range.
 QCPColorGradient BandGradient(int bands) {
   QCPColorGradient gradient;
   gradient.clearColorStops();
   const double tiny = 1e-9;
+  const int inner = bands - 2;
   for (int b = 0; b < bands; ++b) {
-    const QColor colour = BandColour(bands == 1 ? 0.5 : static_cast<double>(b) / (bands - 1));
+    QColor colour;
+    if (b == 0)
+      colour = QColor(60, 30, 110);
+    else if (b == bands - 1)
+      colour = QColor(110, 15, 20);
+    else
+      colour = BandColour(inner <= 1 ? 0.5 : static_cast<double>(b - 1) / (inner - 1));
     gradient.setColorStopAt(static_cast<double>(b) / bands + (b ? tiny : 0), colour);
     gradient.setColorStopAt(static_cast<double>(b + 1) / bands - (b + 1 < bands ? tiny : 0), colour);
   }
@@ -211,13 +220,20 @@ void RangeChart::Rebuild() {
     widen(shown.y);
     for (auto& column : shown.z) column.push_back(column.front());
   }
-  const Grid fine = Resample(shown, 241);
+  // Fine enough that band edges without a contour line do not show steps.
+  const Grid fine = Resample(shown, 481);
 
   const bool banded = !levels_.empty();
+  // Band edges: one step below the minimum, the minimum, the levels, one step above the
+  // top level; the outer two bands take everything beyond.
   std::vector<double> edges;
   if (banded) {
-    edges.push_back(std::min(bandFloor_, levels_.front()));
+    const double floor = std::min(bandFloor_, levels_.front());
+    const double step = levels_.size() > 1 ? levels_[1] - levels_[0] : levels_.front() - floor;
+    edges.push_back(floor - step);
+    edges.push_back(floor);
     edges.insert(edges.end(), levels_.begin(), levels_.end());
+    edges.push_back(levels_.back() + step);
   }
   auto* data = new QCPColorMapData(static_cast<int>(fine.x.size()), static_cast<int>(fine.y.size()),
                                    QCPRange(fine.x.front(), fine.x.back()), QCPRange(fine.y.front(), fine.y.back()));
@@ -243,8 +259,9 @@ void RangeChart::Rebuild() {
     map_->setDataRange(QCPRange(edges.front(), edges.back()));
     // Label the scale at the levels, thinned to a readable number of labels.
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
-    const int every = std::max(1, static_cast<int>(std::ceil(edges.size() / 12.0)));
-    for (std::size_t k = 0; k < edges.size(); k += static_cast<std::size_t>(every))
+    const std::size_t labelled = edges.size() - 2;  // the minimum and the levels
+    const std::size_t every = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(labelled / 12.0)));
+    for (std::size_t k = 1; k + 1 < edges.size(); k += every)
       ticker->addTick(edges[k], QString::fromStdString(ox::FormatGeneral(edges[k])));
     scale_->axis()->setTicker(ticker);
     for (double level : levels_) {

@@ -9,6 +9,11 @@ namespace oxui {
 
 SystemView::SystemView(QWidget* parent) : QWidget(parent) {
   setObjectName("picSystem");
+  // The drawing packs up to nine labels round each element; a compact face keeps
+  // neighbouring labels apart at the sizes the window usually has.
+  QFont labels("Arial");
+  labels.setPointSizeF(8);
+  setFont(labels);
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
 }

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Pictures of the program's windows for the documentation: builds the desktop program
+# and lets it grab its own System, Range and Table views (and the about box) on the
+# race car example, on the offscreen platform, into docs/screenshots/.
+#   scripts/screenshots.sh [BUILD_DIR]        (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -G Ninja -DOX_BUILD_UI=ON >/dev/null
+fi
+cmake --build "$build" --target oxtavel oxdata -j2
+
+# A clean, private configuration: no stored window position or recent files, and
+# nothing written into the user's own settings.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -m 700 "$scratch/runtime"
+QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
+  "$build/bin/oxtavel" --screenshots docs/screenshots examples/race-car.csy 2> >(grep -v "does not support" >&2)
+ls -l docs/screenshots/*.png
