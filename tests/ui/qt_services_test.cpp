@@ -1,9 +1,17 @@
 // The Qt side of the platform services and the settings store.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "support/temp_dir.h"
 
 #include "ui/qt_platform.h"
 #include "ui/qt_settings.h"
@@ -45,6 +53,70 @@ TEST(QtSettings, ValuesLiveInTheUsersOxtavelConfigurationFile) {
   oxui::QtSettings reopened;
   EXPECT_EQ(reopened.Read("Oxtavel", "Position", "Left", ""), "1500");
   EXPECT_EQ(reopened.Read("Oxtavel", "MRU", "File1", ""), "/home/me/cars/race car, v2.csy");
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the next modal dialog the way a user would: `act` runs on it once it is up.
+template <typename Act>
+void WhenModal(Act act) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      poll->stop();
+      poll->deleteLater();
+      act(modal);
+    }
+  });
+  poll->start(20);
+}
+
+TEST(QtPlatformDialogs, MessageBoxShowsTitleIconAndTextAndReportsTheButton) {
+  oxui::QtPlatform platform;
+  QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  WhenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_TRUE(box);
+    title = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(platform.MessageBox("Apply anyway?\r\nReally?", ox::MsgIcon::Question, ox::MsgButtons::YesNo, ""),
+            ox::MsgResult::No);
+  EXPECT_EQ(title.toStdString(), "Oxtavel");
+  EXPECT_EQ(text.toStdString(), "Apply anyway?\nReally?");
+  EXPECT_EQ(icon, QMessageBox::Question);
+}
+
+TEST(QtPlatformDialogs, SaveDialogStartsInTheFolderAndAddsTheExtension) {
+  oxtest::TempDir dir;
+  oxui::QtPlatform platform;
+  QString shownFolder, title;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_TRUE(dialog);
+    shownFolder = dialog->directory().absolutePath();
+    title = dialog->windowTitle();
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(name);
+    name->clear();
+    QTest::keyClicks(name, "sprint");
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  const auto chosen = platform.FileDialog(ox::FileDialogMode::Save, "Save As", "COOLING SYSTEM files (*.CSY)|*.csy",
+                                          dir.path().string(), "");
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*chosen, dir.File("sprint.csy"));
+  EXPECT_EQ(shownFolder.toStdString(), QDir(QString::fromStdString(dir.path().string())).absolutePath().toStdString());
+  EXPECT_EQ(title.toStdString(), "Save As");
+
+  WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  EXPECT_FALSE(platform.FileDialog(ox::FileDialogMode::Open, "Open", "COOLING SYSTEM files (*.CSY)|*.csy",
+                                   dir.path().string(), ""));
 }
 
 }  // namespace
