@@ -344,8 +344,8 @@ void CDuctedHeatExchanger::GetPrintData(std::string& text) {
     AddLine(text, "\t\t\tFront pressure = " + FormatNumber(modelPressureFront_, "0.0") + " [Pa]");
     AddLine(text, "\t\t\tRear pressure = " + FormatNumber(modelPressureBack_, "0.0") + " [Pa]");
     AddLine(text, "\t\t\tMatrix data file = " + modelVkqFilename_);
-  } catch (const OxError& e) {
-    throw e.WithSource("CDuctedHeatExchanger.GetPrintData");
+  } catch (...) {
+    PassOnAs("CDuctedHeatExchanger.GetPrintData");
   }
 }
 
@@ -436,8 +436,8 @@ void CDuctedHeatExchanger::WriteData(const std::string& fileName, const std::str
     store.SetValue(section + ":VKQ FILENAME CAR", vkqFilenameCar_);
     store.SaveFile(fileName, true);
     channels_->WriteData(fileName, section);
-  } catch (const OxError& e) {
-    throw e.WithSource("CDuctedHeatExchange.WriteData");
+  } catch (...) {
+    PassOnAs("CDuctedHeatExchange.WriteData");
   }
 }
 
@@ -446,8 +446,7 @@ void CDuctedHeatExchanger::ReadData(const std::string& fileName, const std::stri
     CDataFile store;
     store.InitialiseStore("", {});
     store.LoadFile(fileName);
-    if (store.GetText(section + ":FILEVERSION") != kVersion)
-      Platform().MessageBox(VersionMismatchMessage(fileName, kVersion), MsgIcon::None, MsgButtons::OK);
+    CheckBlockVersion(store, section, fileName, kVersion);
     SetDescription(store.GetText(section + ":DESCRIPTION"));
     SetAirSpeed(store.GetNumber(section + ":AIRSPEED"));
     SetAngle(store.GetNumber(section + ":ANGLE"));
@@ -467,8 +466,8 @@ void CDuctedHeatExchanger::ReadData(const std::string& fileName, const std::stri
     SetTInPrimary(store.GetNumber(section + ":T IN HOT"));
     SetVKQFilenameCar(store.GetText(section + ":VKQ FILENAME CAR"));
     channels_->ReadData(fileName, section);
-  } catch (const OxError& e) {
-    throw e.WithSource("CDuctedHeatExchange.ReadData");
+  } catch (...) {
+    PassOnAs("CDuctedHeatExchange.ReadData");
   }
 }
 

@@ -177,8 +177,8 @@ void CIntercooledHeatExchanger::GetPrintData(std::string& text) {
     AddLine(text, "\t\tHeat rejection to coolant = " + FormatGeneral(heatRejection_) + " [kW]");
     if (coolantTypeSecondary_ == kCoolantOil) AddLine(text, "\t\tIntercooling fluid = Oil");
     else if (coolantTypeSecondary_ == kCoolantWater) AddLine(text, "\t\tIntercooling fluid = Water");
-  } catch (const OxError& e) {
-    throw e.WithSource("CIntercooledHeatExchanger.GetPrintData");
+  } catch (...) {
+    PassOnAs("CIntercooledHeatExchanger.GetPrintData");
   }
 }
 
@@ -255,8 +255,8 @@ void CIntercooledHeatExchanger::WriteData(const std::string& fileName, const std
     store.SetValue(section + ":NAME", name_);
     store.SaveFile(fileName, true);
     channels_->WriteData(fileName, section);
-  } catch (const OxError& e) {
-    throw e.WithSource("CIntercooledHeatExchanger.WriteData");
+  } catch (...) {
+    PassOnAs("CIntercooledHeatExchanger.WriteData");
   }
 }
 
@@ -265,8 +265,7 @@ void CIntercooledHeatExchanger::ReadData(const std::string& fileName, const std:
     CDataFile store;
     store.InitialiseStore("", {});
     store.LoadFile(fileName);
-    if (store.GetText(section + ":FILEVERSION") != kVersion)
-      Platform().MessageBox(VersionMismatchMessage(fileName, kVersion), MsgIcon::None, MsgButtons::OK);
+    CheckBlockVersion(store, section, fileName, kVersion);
     SetCoolantTypePrimary(ToInt32(store.GetNumber(section + ":COOLANT TYPE PRIME")));
     SetCoolantTypeSecondary(ToInt32(store.GetNumber(section + ":COOLANT TYPE SECOND")));
     SetDescription(store.GetText(section + ":DESCRIPTION"));
@@ -279,8 +278,8 @@ void CIntercooledHeatExchanger::ReadData(const std::string& fileName, const std:
     SetMatrixWidth(store.GetNumber(section + ":MATRIX WIDTH"));
     SetName(store.GetText(section + ":NAME"));
     channels_->ReadData(fileName, section);
-  } catch (const OxError& e) {
-    throw e.WithSource("CIntercooledHeatExchanger.ReadData");
+  } catch (...) {
+    PassOnAs("CIntercooledHeatExchanger.ReadData");
   }
 }
 
