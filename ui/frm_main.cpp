@@ -164,6 +164,8 @@ void frmMain::BuildViews() {
   layout->setContentsMargins(margin, margin, margin, margin);
 
   picSystem_ = new SystemView(area);
+  // Redrawn at the next settled tick, as after a resize.
+  connect(picSystem_, &SystemView::RedrawWanted, this, [this] { resizePending_ = true; });
   picRange_ = new QWidget(area);
   picRange_->setObjectName("picRange");
   picRange_->setAutoFillBackground(true);

@@ -43,7 +43,9 @@ QString MessageText(const std::string& text) {
 
 QWidget* DialogParent() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  if (QWidget* active = QApplication::activeWindow()) return active;
+  // The splash goes away by itself; a question must not go with it.
+  QWidget* active = QApplication::activeWindow();
+  if (active && active->objectName() != "frmAbout") return active;
   for (QWidget* top : QApplication::topLevelWidgets())
     if (top->objectName() == "frmMain") return top;
   return nullptr;

@@ -55,7 +55,9 @@ void SystemView::Clear() {
 void SystemView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(event->rect(), palette().color(QPalette::Window));
-  if (!picture_.isNull()) painter.drawPixmap(0, 0, picture_);
+  if (picture_.isNull()) return;
+  painter.drawPixmap(0, 0, picture_);
+  if (picture_.devicePixelRatio() != devicePixelRatioF()) emit RedrawWanted();
 }
 
 }  // namespace oxui

@@ -24,6 +24,10 @@ class SystemView : public QWidget {
   int RenderCount() const { return renders_; }
   const QPixmap& Picture() const { return picture_; }
 
+ signals:
+  // The picture no longer suits the screen (moved to one of another pixel density).
+  void RedrawWanted();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
