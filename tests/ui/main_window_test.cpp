@@ -307,6 +307,15 @@ TEST_F(MainWindow, WindowRectangleIsKeptInTwips) {
   window->About().Unload();
   EXPECT_EQ(window->pos(), QPoint(100, 50));
   EXPECT_EQ(window->size(), QSize(640, 480));
+
+  // A screen that is gone, or a size no one could work in, gives way to the defaults.
+  ox::SaveSetting("Position", "Left", "-900000");
+  ox::SaveSetting("Position", "Width", "twelve");
+  window = std::make_unique<oxui::frmMain>();
+  window->Load();
+  window->About().Unload();
+  EXPECT_EQ(window->pos(), QPoint(0, 0));
+  EXPECT_EQ(window->size(), QSize(800, 600));
 }
 
 TEST_F(MainWindow, TheSystemIsRedrawnOnceTheSizeHasSettled) {
