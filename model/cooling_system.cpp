@@ -268,7 +268,14 @@ void CCoolingSystem::WriteData(const std::string& fileName) {
   namespace fs = std::filesystem;
   fs::path temporary;
   try {
-    const fs::path target(fileName);
+    // A name that is a symbolic link is saved through to the file it names, so the link
+    // survives the rename below.
+    fs::path target(fileName);
+    std::error_code linkEc;
+    if (fs::is_symlink(fs::symlink_status(target, linkEc))) {
+      const fs::path resolved = fs::weakly_canonical(target, linkEc);
+      if (!linkEc) target = resolved;
+    }
     temporary = TemporaryBeside(target);
     const std::string work = temporary.string();
 
@@ -280,8 +287,14 @@ void CCoolingSystem::WriteData(const std::string& fileName) {
     store.SaveFile(work, false);
     for (auto& item : items_) item->WriteData(work, item->Name());
 
-    // Only a complete document replaces the previous file.
+    // Only a complete document replaces the previous file, and it keeps that file's
+    // permissions (the temporary file was made with the default ones).
     std::error_code ec;
+    const fs::file_status previous = fs::status(target, ec);
+    if (!ec && fs::is_regular_file(previous)) {
+      fs::permissions(temporary, previous.permissions(), fs::perm_options::replace, ec);
+      if (ec) Raise(err::FileIo, "CCoolingSystem.WriteData", "Cannot replace " + fileName + ": " + ec.message());
+    }
     fs::rename(temporary, target, ec);
     if (ec) Raise(err::FileIo, "CCoolingSystem.WriteData", "Cannot replace " + fileName + ": " + ec.message());
   } catch (...) {

@@ -425,6 +425,23 @@ TEST_F(CoolingSystemFileTest, ASaveOverAFolderOrIntoAMissingFolderFailsCleanly) 
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"taken.csy"});
 }
 
+TEST_F(CoolingSystemFileTest, ASaveKeepsTheFilesPermissionsAndSavesThroughASymbolicLink) {
+  namespace fs = std::filesystem;
+  Ready()->WriteData(file);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  const std::string link = dir.File("link.csy");
+  fs::create_symlink(file, link);
+
+  Full()->WriteData(link);
+
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"link.csy", "system.csy"}));
+  auto back = CCoolingSystem::MakeDefault();
+  back->ReadData(file);
+  EXPECT_EQ(back->CountHex("Water Circuit"), Full()->CountHex("Water Circuit"));
+}
+
 TEST(CoolingSystemDrawing, PictureLayoutScalesToTheWidestCircuitAndTheNumberOfRows) {
   auto doc = Ready();
   doc->AddHex("Water Circuit", SourceAdding(1, true));
