@@ -202,6 +202,20 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void frmAbout::mouseReleaseEvent(QMouseEvent* event) {
+  if (closeOnClick_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    Unload();
+    event->accept();
+    return;
+  }
+  QDialog::mouseReleaseEvent(event);
+}
+
+void frmAbout::mouseDoubleClickEvent(QMouseEvent* event) {
+  Unload();
+  event->accept();
+}
+
 void frmAbout::keyPressEvent(QKeyEvent* event) {
   if (closeOnClick_) {
     Unload();

@@ -37,6 +37,10 @@ class frmAbout : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Clicks on the name, the strips and the texts count as clicks on the picture: the
+  // whole box is one picture to the user.
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   void paintEvent(QPaintEvent* event) override;

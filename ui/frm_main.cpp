@@ -314,6 +314,12 @@ void frmMain::RestorePosition() {
   for (const QScreen* s : QGuiApplication::screens())
     if (s->availableGeometry().intersects(QRect(at, size))) onScreen = true;
   if (!onScreen && !QGuiApplication::screens().isEmpty()) at = QPoint(0, 0);
+  // Nor does a window larger than its screen (a small or strongly scaled one), whose
+  // lower part would lie out of reach.
+  const QScreen* target = QGuiApplication::screenAt(at);
+  if (!target) target = QGuiApplication::primaryScreen();
+  if (target && !target->availableGeometry().isEmpty())
+    size = size.boundedTo(target->availableGeometry().size());
   move(at);
   resize(size);
   pendingOuterSize_ = size;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
 #include <cstdio>
@@ -26,6 +27,14 @@ void Settle(int ms) {
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// A file named on the command line as a full path with the platform's separators; a
+// name that is no file is passed on as given, for the open to report.
+std::string CommandLineFile(const QString& argument) {
+  const QFileInfo info(argument);
+  if (argument.isEmpty() || !info.exists()) return argument.toStdString();
+  return QDir::toNativeSeparators(info.absoluteFilePath()).toStdString();
 }
 
 int Screenshots(const QString& folder, const QString& file) {
@@ -96,8 +105,13 @@ int main(int argc, char** argv) {
     oxui::frmMain window;
     window.Load();
     window.show();
+    // The splash belongs in front of the window it disables, also where no window
+    // manager keeps it on top.
+    if (window.About().IsShowing()) window.About().raise();
     if (args.size() >= 2) {
-      const std::string file = args[1].toStdString();
+      // The recent files and Save As need the full path: the next start may be made
+      // from another folder.
+      const std::string file = CommandLineFile(args[1]);
       QTimer::singleShot(0, &window, [&window, file] { window.FileOpen(file); });
     }
     status = QApplication::exec();

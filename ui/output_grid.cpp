@@ -91,8 +91,10 @@ void OutputGrid::SetText(int row, int col, const QString& text) {
   cell->setTextAlignment(kCellAlignment);
   if (row < fixedRows_ || col < fixedCols_) {
     cell->setFlags(Qt::ItemIsEnabled);
-    cell->setBackground(palette().color(QPalette::Button));
-    cell->setForeground(palette().color(QPalette::ButtonText));
+    // The colours of the active group: a grid filled while its window is disabled (as
+    // behind the start-up splash) must not keep the greyed-out text afterwards.
+    cell->setBackground(palette().color(QPalette::Active, QPalette::Button));
+    cell->setForeground(palette().color(QPalette::Active, QPalette::ButtonText));
   } else {
     cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
   }

@@ -61,6 +61,24 @@ TEST(AboutBox, FromTheHelpMenuAClickOrAKeyClosesIt) {
   EXPECT_TRUE(owner.isEnabled());
 }
 
+TEST(AboutBox, TheNameAndTextsAnswerClicksAsThePictureDoes) {
+  QWidget owner;
+  oxui::frmAbout about;
+  about.show();
+  for (const char* name : {"labProductName", "lblVersion", "labBuild", "labLegal"}) {
+    QWidget* label = about.findChild<QWidget*>(name);
+    about.Load(0, &owner, false);
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_TRUE(about.IsShowing()) << name;
+    QTest::mouseDClick(label, Qt::LeftButton);
+    EXPECT_FALSE(about.IsShowing()) << name;
+    about.Load(0, &owner, true);
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_FALSE(about.IsShowing()) << name;
+    EXPECT_TRUE(owner.isEnabled()) << name;
+  }
+}
+
 using AboutFromMainWindow = oxtest::DataFolderTest;
 
 TEST_F(AboutFromMainWindow, StartUpShowsTheSplashForFourSecondsWithTheWindowDisabled) {

@@ -316,6 +316,17 @@ TEST_F(MainWindow, WindowRectangleIsKeptInTwips) {
   window->About().Unload();
   EXPECT_EQ(window->pos(), QPoint(0, 0));
   EXPECT_EQ(window->size(), QSize(800, 600));
+
+  // A window larger than its screen is brought within it.
+  const QSize screen = window->screen()->availableGeometry().size();
+  ox::SaveSetting("Position", "Left", "0");
+  ox::SaveSetting("Position", "Width", std::to_string((screen.width() + 700) * tpp));
+  ox::SaveSetting("Position", "Height", std::to_string((screen.height() + 500) * tpp));
+  window = std::make_unique<oxui::frmMain>();
+  window->Load();
+  window->About().Unload();
+  EXPECT_LE(window->width(), screen.width());
+  EXPECT_LE(window->height(), screen.height());
 }
 
 TEST_F(MainWindow, TheSystemIsRedrawnOnceTheSizeHasSettled) {

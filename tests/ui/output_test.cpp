@@ -113,6 +113,21 @@ TEST_F(RangeOutput, TableWidgetShowsTheCellsAndCopiesThemAsTabSeparatedText) {
             "30  [kW]\t0.0\t10.0\n");
 }
 
+TEST_F(RangeOutput, HeadingsFilledWhileTheWindowIsDisabledAreNotGreyedAfterwards) {
+  // The program fills the table of a file named on the command line while the splash
+  // keeps the main window disabled.
+  const ox::RangeGrid grid = Ramp(1, 1);
+  QWidget window;
+  auto* table = new oxui::OutputGrid(&window);
+  window.setEnabled(false);
+  oxui::FillTable(*table, Inputs(grid, 1, 1));
+  window.setEnabled(true);
+  const QPalette& palette = table->palette();
+  EXPECT_EQ(table->item(0, 1)->foreground().color(), palette.color(QPalette::Active, QPalette::ButtonText));
+  EXPECT_NE(table->item(0, 1)->foreground().color(), palette.color(QPalette::Disabled, QPalette::ButtonText));
+  EXPECT_EQ(table->item(2, 0)->background().color(), palette.color(QPalette::Active, QPalette::Button));
+}
+
 TEST_F(RangeOutput, ChartShowsTheChannelsLevelsTitlesAndHeader) {
   const ox::RangeGrid grid = Ramp(2, 2);
   QWidget picture;
