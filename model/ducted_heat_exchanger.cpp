@@ -353,22 +353,14 @@ void CDuctedHeatExchanger::Draw(DrawingSurface& target, float x, float y, float 
   const double S = size;
   auto px = [&](double a) { return x + a * S; };
   auto py = [&](double b) { return y + b * S; };
-  auto printAt = [&target](const std::string& text, double left, double top) {
-    target.SetCurrentX(left);
-    target.SetCurrentY(top);
-    target.Print(text);
-  };
+  auto printAt = [&target](const std::string& text, double left, double top) { PrintAt(target, text, left, top); };
 
   // The matrix in its duct.
   target.SetForeColor(kBlue);
   target.Box(px(0.25), py(0.25), px(0.75), py(0.75));
 
   // Coolant in from the left, out to the right.
-  target.SetForeColor(kRed);
-  target.Line(px(0), py(0.5), px(0.25), py(0.5));
-  target.Line(px(0.75), py(0.5), px(1), py(0.5));
-  target.Line(px(0.1), py(0.55), px(0.25), py(0.5));
-  target.Line(px(0.1), py(0.45), px(0.25), py(0.5));
+  DrawCoolantConnections(target, x, y, S);
 
   // Air in from the top, out at the bottom.
   target.SetForeColor(kBlue);
@@ -385,9 +377,8 @@ void CDuctedHeatExchanger::Draw(DrawingSurface& target, float x, float y, float 
   }
   target.SetFontBold(false);
 
-  std::string t = FormatNumber(tOutPrimary_, "0.0") + " C";
-  target.SetForeColor(kRed);
-  printAt(t, px(1) - target.TextWidth(t) / 2, py(0.45) - 1.15 * target.TextHeight(t));
+  DrawOutletTemperature(target, tOutPrimary_, x, y, S);
+  std::string t;
 
   target.SetForeColor(kBlue);
   t = FormatNumber(tInSecondary_, "0.0") + " C";

@@ -1,5 +1,7 @@
 #include "model/element.h"
 
+#include "numerics/numtext.h"
+
 #include <exception>
 #include <new>
 
@@ -44,6 +46,27 @@ void PassOnAs(const std::string& source) {
   } catch (const std::exception& e) {
     throw OxError(kInternalError, source, e.what());
   }
+}
+
+void PrintAt(DrawingSurface& target, const std::string& text, double left, double top) {
+  target.SetCurrentX(left);
+  target.SetCurrentY(top);
+  target.Print(text);
+}
+
+void DrawCoolantConnections(DrawingSurface& target, double x, double y, double size) {
+  const double S = size;
+  target.SetForeColor(kRed);
+  target.Line(x, y + 0.5 * S, x + 0.25 * S, y + 0.5 * S);
+  target.Line(x + 0.75 * S, y + 0.5 * S, x + S, y + 0.5 * S);
+  target.Line(x + 0.1 * S, y + 0.55 * S, x + 0.25 * S, y + 0.5 * S);
+  target.Line(x + 0.1 * S, y + 0.45 * S, x + 0.25 * S, y + 0.5 * S);
+}
+
+void DrawOutletTemperature(DrawingSurface& target, double celsius, double x, double y, double size) {
+  const std::string t = FormatNumber(celsius, "0.0") + " C";
+  target.SetForeColor(kRed);
+  PrintAt(target, t, (x + size) - target.TextWidth(t) / 2, (y + 0.45 * size) - 1.15 * target.TextHeight(t));
 }
 
 }  // namespace ox

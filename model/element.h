@@ -63,6 +63,15 @@ class CElement {
 // "CDuctedHeatExchanger", "CIntercooledHeatExchanger"); nullptr for any other name.
 std::unique_ptr<CElement> MakeElement(const std::string& className);
 
+// Pieces every element symbol shares, in the symbol's square with top-left corner
+// (x, y) and side size.
+// Prints text with its top-left corner at (left, top).
+void PrintAt(DrawingSurface& target, const std::string& text, double left, double top);
+// The coolant connections in red: in from the left with an arrow head, out to the right.
+void DrawCoolantConnections(DrawingSurface& target, double x, double y, double size);
+// The coolant outlet temperature in red, standing above the end of the outlet line.
+void DrawOutletTemperature(DrawingSurface& target, double celsius, double x, double y, double size);
+
 // Line break of messages and print lines.
 inline constexpr const char* kCrLf = "\r\n";
 // The validation fallback when a check itself fails.

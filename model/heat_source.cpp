@@ -96,29 +96,18 @@ void CHeatSource::Draw(DrawingSurface& target, float x, float y, float size) {
   target.SetForeColor(kRed);
   target.Circle(X + S / 2, Y + S / 2, S / 4);
   if (isEngine_) target.Circle(X + S / 2, Y + S / 2, 0.2 * S);
-  target.Line(X, Y + S / 2, X + S / 4, Y + S / 2);
-  target.Line(X + 0.75 * S, Y + S / 2, X + S, Y + S / 2);
-  target.Line(X + 0.1 * S, Y + 0.55 * S, X + S / 4, Y + S / 2);
-  target.Line(X + 0.1 * S, Y + 0.45 * S, X + S / 4, Y + S / 2);
+  DrawCoolantConnections(target, X, Y, S);
 
   target.SetFontBold(true);
   target.SetForeColor(kBlack);
-  target.SetCurrentY(Y + 1.1 * S);
-  target.SetCurrentX(X + S / 2 - target.TextWidth(name_) / 2);
-  target.Print(name_);
-
+  PrintAt(target, name_, X + S / 2 - target.TextWidth(name_) / 2, Y + 1.1 * S);
   target.SetFontBold(false);
-  target.SetForeColor(kRed);
-  std::string t = FormatNumber(tOutPrimary_, "0.0") + " C";
-  target.SetCurrentX((X + S) - target.TextWidth(t) / 2);
-  target.SetCurrentY((Y + 0.45 * S) - 1.15 * target.TextHeight(t));
-  target.Print(t);
+
+  DrawOutletTemperature(target, tOutPrimary_, X, Y, S);
 
   target.SetForeColor(kBlack);
-  t = FormatNumber(heatRejection_, "0.0") + " kW";
-  target.SetCurrentX(X + S / 2 - target.TextWidth(t) / 2);
-  target.SetCurrentY(Y + S / 2 - target.TextHeight(t) / 2);
-  target.Print(t);
+  const std::string t = FormatNumber(heatRejection_, "0.0") + " kW";
+  PrintAt(target, t, X + S / 2 - target.TextWidth(t) / 2, Y + S / 2 - target.TextHeight(t) / 2);
 }
 
 void CHeatSource::ReadData(const std::string& fileName, const std::string& section) {

@@ -186,22 +186,14 @@ void CIntercooledHeatExchanger::Draw(DrawingSurface& target, float x, float y, f
   const double S = size;
   auto px = [&](double a) { return x + a * S; };
   auto py = [&](double b) { return y + b * S; };
-  auto printAt = [&target](const std::string& text, double left, double top) {
-    target.SetCurrentX(left);
-    target.SetCurrentY(top);
-    target.Print(text);
-  };
+  auto printAt = [&target](const std::string& text, double left, double top) { PrintAt(target, text, left, top); };
 
   // The exchanger, split between the coolant (top) and the intercooling fluid (bottom).
   target.SetForeColor(kMagenta);
   target.Box(px(0.25), py(0.35), px(0.75), py(0.85));
   target.Line(px(0.25), py(0.6), px(0.75), py(0.6));
 
-  target.SetForeColor(kRed);
-  target.Line(px(0), py(0.5), px(0.25), py(0.5));
-  target.Line(px(0.75), py(0.5), px(1), py(0.5));
-  target.Line(px(0.1), py(0.55), px(0.25), py(0.5));
-  target.Line(px(0.1), py(0.45), px(0.25), py(0.5));
+  DrawCoolantConnections(target, x, y, S);
 
   // The intercooling fluid's loop through its pump.
   target.SetForeColor(kMagenta);
@@ -220,9 +212,8 @@ void CIntercooledHeatExchanger::Draw(DrawingSurface& target, float x, float y, f
   printAt(name_, px(0.5) - target.TextWidth(name_) / 2, py(0.1));
   target.SetFontBold(false);
 
-  std::string t = FormatNumber(tOutPrimary_, "0.0") + " C";
-  target.SetForeColor(kRed);
-  printAt(t, px(1) - target.TextWidth(t) / 2, py(0.45) - 1.15 * target.TextHeight(t));
+  DrawOutletTemperature(target, tOutPrimary_, x, y, S);
+  std::string t;
 
   target.SetForeColor(kMagenta);
   t = FormatNumber(tInSecondary_, "0.0") + " C";
