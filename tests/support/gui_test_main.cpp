@@ -12,30 +12,14 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
-#include "app/channel_selection.h"
 #include "app/settings.h"
-#include "numerics/numtext.h"
 #include "numerics/platform.h"
-#include "support/fake_platform.h"
+#include "support/reset_state.h"
 
 namespace {
 
 class ResetState : public testing::EmptyTestEventListener {
-  void OnTestStart(const testing::TestInfo&) override {
-    oxtest::Fake().Reset();
-    ox::SetPlatform(&oxtest::Fake());
-    ox::Options() = ox::AppOptions{};
-    ox::Options().DataPath = OX_SOURCE_DIR "/data";
-    ox::ResultsAvailable() = false;
-    ox::DecimalSeparator() = '.';
-    static ox::MemorySettings settings;
-    settings.values.clear();
-    ox::SetSettings(&settings);
-    ox::App().CurrentSystem.reset();
-    ox::App().CurrentFileName.clear();
-    ox::App().CurrentView = ox::kViewSystem;
-    ox::Selection().Clear();
-  }
+  void OnTestStart(const testing::TestInfo&) override { oxtest::ResetCoreState(); }
   void OnTestEnd(const testing::TestInfo&) override {
     // Windows a test left open must not answer the next test's events.
     for (QWidget* window : QApplication::topLevelWidgets()) window->close();

@@ -1,26 +1,13 @@
-// Test entry point for the display-free suites: every test starts with a fresh
-// recording platform, default options and in-memory settings.
+// Test entry point for the display-free suites: every test starts from a first start's
+// state (see reset_state.h).
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
-#include "numerics/numtext.h"
-#include "numerics/platform.h"
-#include "support/fake_platform.h"
+#include "support/reset_state.h"
 
 namespace {
 
 class ResetState : public testing::EmptyTestEventListener {
-  void OnTestStart(const testing::TestInfo&) override {
-    oxtest::Fake().Reset();
-    ox::SetPlatform(&oxtest::Fake());
-    ox::Options() = ox::AppOptions{};
-    ox::Options().DataPath = OX_SOURCE_DIR "/data";
-    ox::ResultsAvailable() = false;
-    ox::DecimalSeparator() = '.';
-    static ox::MemorySettings settings;
-    settings.values.clear();
-    ox::SetSettings(&settings);
-  }
+  void OnTestStart(const testing::TestInfo&) override { oxtest::ResetCoreState(); }
 };
 
 }  // namespace
