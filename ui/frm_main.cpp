@@ -19,6 +19,7 @@
 #include "app/channel_selection.h"
 #include "app/file_services.h"
 #include "app/settings.h"
+#include "model/engine_circuit.h"
 #include "numerics/checked.h"
 #include "numerics/error.h"
 #include "numerics/numtext.h"
@@ -57,6 +58,22 @@ QString MenuEscaped(const std::string& text) { return QString::fromStdString(tex
 bool IsExistingFile(const std::string& name) {
   std::error_code ec;
   return !name.empty() && std::filesystem::is_regular_file(std::filesystem::path(name), ec);
+}
+
+// The side of an element's cell, in pixels, when the document draws itself into a
+// picture of `size`: the document's own rule for a picture surface (margin 0.25, row
+// gap 0.1, rows of 2.25 cells).
+double DrawingCell(ox::CCoolingSystem& document, QSize size) {
+  int widest = 0, rows = 0;
+  for (int i = 1; i <= document.ItemCount(); ++i)
+    if (const auto* circuit = dynamic_cast<const ox::CEngineCircuit*>(&document.Item(i))) {
+      widest = std::max(widest, static_cast<int>(circuit->Count()));
+      if (circuit->Count() > 0) ++rows;
+    }
+  if (rows == 0) return 0;
+  const double across = size.width() / (2 * 0.25 + widest + 0.5);
+  const double down = size.height() / ((rows + 1) * 0.1 + rows * 2.25);
+  return std::min(across, down);
 }
 
 }  // namespace
@@ -413,6 +430,7 @@ void frmMain::DrawSystem() {
     picSystem_->Clear();
     return;
   }
+  picSystem_->FitLabels(DrawingCell(*app.CurrentSystem, picSystem_->size()));
   picSystem_->Render([&app](ox::DrawingSurface& surface) { app.CurrentSystem->Draw(surface); });
 }
 

@@ -2,6 +2,8 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QFontMetricsF>
+#include <algorithm>
 
 #include "ui/qt_drawing_surface.h"
 
@@ -12,10 +14,25 @@ SystemView::SystemView(QWidget* parent) : QWidget(parent) {
   // The drawing packs up to nine labels round each element; a compact face keeps
   // neighbouring labels apart at the sizes the window usually has.
   QFont labels("Arial");
-  labels.setPointSizeF(8);
+  labels.setPointSizeF(kLabelPoints);
   setFont(labels);
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
+}
+
+void SystemView::FitLabels(double cellPixels) {
+  QFont labels = font();
+  labels.setPointSizeF(kLabelPoints);
+  // The tightest place: a ducted exchanger's air outlet temperature, left-aligned at 0.6
+  // of its cell, and the next exchanger's air density, right-aligned at 0.4 of its own,
+  // share 0.8 of a cell.
+  const QFontMetricsF metrics(labels, this);
+  const double needed = metrics.horizontalAdvance("000.0 C") + metrics.horizontalAdvance("0.00 kg/m3") +
+                        metrics.averageCharWidth();
+  const double room = 0.8 * cellPixels;
+  if (cellPixels > 0 && room < needed)
+    labels.setPointSizeF(std::max(kMinLabelPoints, kLabelPoints * room / needed));
+  setFont(labels);
 }
 
 QPixmap SystemView::NewPicture() const {

@@ -20,6 +20,11 @@ class SystemView : public QWidget {
   void Render(const std::function<void(ox::DrawingSurface&)>& draw);
   // A blank picture.
   void Clear();
+  // Chooses the labels' font for element cells of `cellPixels` side: 8 point, smaller
+  // (down to 6.5) where the cells are too narrow for neighbouring labels to stay apart.
+  void FitLabels(double cellPixels);
+  static constexpr double kLabelPoints = 8;
+  static constexpr double kMinLabelPoints = 6.5;
   // How many drawings were made (a resize must not cause one by itself).
   int RenderCount() const { return renders_; }
   const QPixmap& Picture() const { return picture_; }

@@ -128,4 +128,27 @@ TEST_F(SystemViewScale, TheDrawingScalesToTheNarrowerDirectionOfTheView) {
   }
 }
 
+// Neighbouring exchangers' air labels share 0.8 of a cell; narrow cells get a smaller
+// font, down to a floor that stays readable, and roomy ones keep 8 point.
+TEST(SystemViewLabels, TheFontShrinksOnlyWhereNeighbouringLabelsWouldMeet) {
+  oxui::SystemView view;
+  auto room = [&view](double points) {
+    QFont font = view.font();
+    font.setPointSizeF(points);
+    const QFontMetricsF m(font, &view);
+    return m.horizontalAdvance("000.0 C") + m.horizontalAdvance("0.00 kg/m3");
+  };
+  view.FitLabels(400);
+  EXPECT_DOUBLE_EQ(view.font().pointSizeF(), 8);
+  view.FitLabels(0);  // nothing drawn
+  EXPECT_DOUBLE_EQ(view.font().pointSizeF(), 8);
+  const double tight = room(8) / 0.8;  // just too narrow at 8 point
+  view.FitLabels(tight);
+  EXPECT_LT(view.font().pointSizeF(), 8);
+  EXPECT_GE(view.font().pointSizeF(), 6.5);
+  EXPECT_LE(room(view.font().pointSizeF()), 0.8 * tight + 0.5);
+  view.FitLabels(10);
+  EXPECT_DOUBLE_EQ(view.font().pointSizeF(), 6.5);
+}
+
 }  // namespace
