@@ -202,6 +202,16 @@ class FileReader {
       const std::size_t close = detail.find("] ");
       if (close != std::string::npos) detail.erase(0, close + 2);
     }
+    // "parse error at line 1, column 2: syntax error while parsing value - invalid
+    // literal; last read: 'th'" reads better to a user as "line 1, column 2: invalid literal".
+    const std::size_t at = detail.find("at line ");
+    const std::size_t colon = detail.find(": ", at == std::string::npos ? 0 : at);
+    const std::size_t dash = detail.find(" - ", colon == std::string::npos ? 0 : colon);
+    if (at != std::string::npos && colon != std::string::npos && dash != std::string::npos) {
+      std::string reason = detail.substr(dash + 3);
+      reason = reason.substr(0, reason.find(';'));
+      detail = detail.substr(at + 3, colon - at - 3) + ": " + reason;
+    }
     fault = "the file is not valid JSON: error at byte " + std::to_string(position) + " (" + detail + ")";
     return false;
   }
