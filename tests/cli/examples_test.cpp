@@ -19,6 +19,9 @@ struct Example {
   std::vector<std::vector<std::string>> layout;
 };
 
+// Test listings name the example rather than dumping its bytes.
+void PrintTo(const Example& example, std::ostream* out) { *out << example.name; }
+
 class BundledExample : public testing::TestWithParam<Example> {
  protected:
   static json Solve(const std::string& name) {
