@@ -69,7 +69,7 @@ double LossCoefficient(double constant, double viscous, double velocity) {
   return constant + viscous / std::sqrt(velocity);
 }
 
-struct MatrixSpec {
+struct MatrixDesign {
   std::string name;  // file name without folder and extension
   std::string description;
   std::vector<double> rows, columns;
@@ -77,33 +77,33 @@ struct MatrixSpec {
   std::function<double(double row)> loss;
 };
 
-void WriteMatrix(const std::string& folder, const MatrixSpec& spec) {
-  const int nRows = static_cast<int>(spec.rows.size());
-  const int nCols = static_cast<int>(spec.columns.size());
+void WriteMatrix(const std::string& folder, const MatrixDesign& design) {
+  const int nRows = static_cast<int>(design.rows.size());
+  const int nCols = static_cast<int>(design.columns.size());
   Table2D ht(nRows, nCols);
-  for (int j = 1; j <= nCols; ++j) ht.At(0, j) = spec.columns[static_cast<std::size_t>(j - 1)];
+  for (int j = 1; j <= nCols; ++j) ht.At(0, j) = design.columns[static_cast<std::size_t>(j - 1)];
   for (int i = 1; i <= nRows; ++i) {
-    const double row = spec.rows[static_cast<std::size_t>(i - 1)];
+    const double row = design.rows[static_cast<std::size_t>(i - 1)];
     ht.At(i, 0) = row;
     for (int j = 1; j <= nCols; ++j)
-      ht.At(i, j) = Round2(spec.coefficient(row, spec.columns[static_cast<std::size_t>(j - 1)]));
+      ht.At(i, j) = Round2(design.coefficient(row, design.columns[static_cast<std::size_t>(j - 1)]));
   }
   Table2D pd(nRows - 1, 1);
   for (int i = 0; i < nRows; ++i) {
-    const double row = spec.rows[static_cast<std::size_t>(i)];
+    const double row = design.rows[static_cast<std::size_t>(i)];
     pd.At(i, 0) = row;
-    pd.At(i, 1) = Round2(spec.loss(row));
+    pd.At(i, 1) = Round2(design.loss(row));
   }
 
   ox::CDataFile file;
   file.InitialiseStore(ox::kMatrixFileVersion, {});
-  file.SetValue("DESCRIPTION", spec.description);
+  file.SetValue("DESCRIPTION", design.description);
   file.SetArray("HTData", ht);
   file.SetArray("PDData", pd);
-  file.SaveFile(folder + "/" + spec.name + ".vkq", false);
+  file.SaveFile(folder + "/" + design.name + ".vkq", false);
 }
 
-std::vector<MatrixSpec> Matrices() {
+std::vector<MatrixDesign> Matrices() {
   return {
       {"water-radiator",
        "Water radiator: brazed aluminium core, 40 mm deep, louvred fins. Rows: air face velocity at "
@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
   try {
     std::filesystem::create_directories(dataFolder);
     std::filesystem::create_directories(examplesFolder);
-    for (const MatrixSpec& spec : Matrices()) WriteMatrix(dataFolder, spec);
+    for (const MatrixDesign& design : Matrices()) WriteMatrix(dataFolder, design);
 
     struct Example {
       std::string name;
