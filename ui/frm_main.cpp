@@ -520,6 +520,13 @@ void frmMain::FileOpen(const std::string& fileName) {
   RefreshOutput(*this);
 }
 
+void frmMain::ApplyDocument(std::unique_ptr<ox::CCoolingSystem> next, const QString& stepName) {
+  (void)stepName;
+  if (!next) return;
+  ox::App().CurrentSystem = std::move(next);
+  RefreshOutput(*this);
+}
+
 bool frmMain::FileSave(const std::string& fileName) {
   ox::AppState& app = ox::App();
   if (!app.CurrentSystem) return false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/mru_file_list.h"
+#include "model/cooling_system.h"
 
 class QAction;
 class QMenu;
@@ -54,6 +55,9 @@ class frmMain : public QMainWindow {
   // 3 Table (Range and Table only when results exist).
   void ToggleViews(int viewCode);
   void FileOpen(const std::string& fileName);
+  // Makes `next` the current document as one applied change named `stepName` (the
+  // editors' Apply, a stored channel range) and recomputes and redraws the views.
+  void ApplyDocument(std::unique_ptr<ox::CCoolingSystem> next, const QString& stepName);
   void FileNew();
   // Returns true when the document was written.
   bool FileSave(const std::string& fileName);
