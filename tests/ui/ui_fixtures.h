@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "model/cooling_system.h"
@@ -24,6 +25,7 @@
 #include "support/temp_dir.h"
 #include "ui/frm_about.h"
 #include "ui/frm_main.h"
+#include "ui/frm_warn.h"
 #include "ui/output_grid.h"
 #include "ui/range_chart.h"
 #include "ui/system_view.h"
@@ -90,6 +92,28 @@ inline std::unique_ptr<ox::CCoolingSystem> SmallSystem(int speedSteps = 3, int h
   doc->AddHex("Water Circuit", std::move(duct));
   return doc;
 }
+
+// Answers every warning window while it lives (Yes or No, as `yes` says) without a
+// modal loop, and keeps what each one reported.
+class WarnAnswers {
+ public:
+  explicit WarnAnswers(bool yes) : yes_(yes) {
+    previous_ = oxui::frmWarn::SetResponder([this](oxui::frmWarn& warn) {
+      reports.push_back(warn.Report().toPlainText().toStdString());
+      (yes_ ? warn.YesButton() : warn.NoButton()).click();
+    });
+  }
+  ~WarnAnswers() { oxui::frmWarn::SetResponder(std::move(previous_)); }
+  WarnAnswers(const WarnAnswers&) = delete;
+  WarnAnswers& operator=(const WarnAnswers&) = delete;
+  void Answer(bool yes) { yes_ = yes; }
+
+  std::vector<std::string> reports;  // one per warning shown, in order
+
+ private:
+  bool yes_;
+  oxui::frmWarn::Responder previous_;
+};
 
 // A data folder with the radiator matrix, which the options point at.
 class DataFolderTest : public testing::Test {
