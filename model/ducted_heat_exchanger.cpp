@@ -21,13 +21,17 @@ constexpr double kAirFlowTolerance = 0.001;
 constexpr double kPi = 3.1415926;
 
 // Loads the named matrix file from the data folder into the given tables; the loader
-// reports a file it cannot read and leaves the tables as they were.
+// reports a file it cannot read and leaves the tables as they were. A name that selects
+// no file empties the tables without looking for one.
 void LoadMatrix(const std::string& name, Table2D& heatTransfer, Table2D& pressure, Table2D& coefficients) {
+  if (NoMatrixSelected(name)) {
+    heatTransfer = Table2D();
+    pressure = Table2D();
+    coefficients = Table2D();
+    return;
+  }
   LoadMatrixFile(MatrixFilePath(name), heatTransfer, pressure, coefficients);
 }
-
-// The no-file-selected test of the validation: empty, or the editor's "none" entry.
-bool NoFileSelected(const std::string& name) { return name.empty() || name.find("none") != std::string::npos; }
 
 void AddLine(std::string& text, const std::string& line) {
   text += line;
@@ -286,8 +290,10 @@ void CDuctedHeatExchanger::ValidityChecks(std::string& messages) const {
     messages += kCrLf;
   };
   if (angle_ < 0 || angle_ > 90) fail("Matrix angle must be between 0 and 90 degrees");
-  if (NoFileSelected(vkqFilenameCar_)) fail("No car pressure drop file is selected");
-  for (int i = 1; i <= heatTransferTable_.UBound1(); ++i) {
+  // Without a file there is no table to scan: the missing choice is the one problem.
+  const bool noCar = NoMatrixSelected(vkqFilenameCar_);
+  if (noCar) fail("No car pressure drop file is selected");
+  for (int i = 1; !noCar && i <= heatTransferTable_.UBound1(); ++i) {
     for (int j = 1; j <= heatTransferTable_.UBound2(); ++j) {
       if (heatTransferTable_.At(i, j) <= 0) {
         fail("All heat transfer coefficient and face velocity values in the matrix data file must be greater than 0");
@@ -297,8 +303,9 @@ void CDuctedHeatExchanger::ValidityChecks(std::string& messages) const {
   }
   if (massFlowPrimary_ <= 0) fail("Hot fluid mass flow must be greater than 0");
   if (matrixArea_ <= 0) fail("Matrix area must be greater than 0");
-  if (NoFileSelected(modelVkqFilename_)) fail("No model pressure drop file is selected");
-  for (int i = 1; i <= pressureTable_.UBound1(); ++i) {
+  const bool noModel = NoMatrixSelected(modelVkqFilename_);
+  if (noModel) fail("No model pressure drop file is selected");
+  for (int i = 1; !noModel && i <= pressureTable_.UBound1(); ++i) {
     for (int j = 0; j <= 1; ++j) {
       if (pressureTable_.At(i, j) <= 0) {
         fail("All pressure drop and face velocity values in the matrix data file must be greater than 0");

@@ -79,9 +79,14 @@ void CIntercooledHeatExchanger::SetMatrixHeight(double metres) {
 void CIntercooledHeatExchanger::SetVKQFilename(const std::string& name) {
   vkqFilename_ = name;
   // Only the heat transfer table is used; the pressure drop data of the file are not.
-  Table2D unusedPressure;
-  Table2D unusedCoefficients;
-  LoadMatrixFile(MatrixFilePath(name), heatTransferTable_, unusedPressure, unusedCoefficients);
+  if (NoMatrixSelected(name)) {
+    // No file chosen: nothing to load and nothing to report; the validation says so.
+    heatTransferTable_ = Table2D();
+  } else {
+    Table2D unusedPressure;
+    Table2D unusedCoefficients;
+    LoadMatrixFile(MatrixFilePath(name), heatTransferTable_, unusedPressure, unusedCoefficients);
+  }
   resultsValid_ = false;
 }
 
@@ -137,9 +142,10 @@ void CIntercooledHeatExchanger::ValidityChecks(std::string& messages) const {
     messages += text;
     messages += kCrLf;
   };
-  if (vkqFilename_.empty() || vkqFilename_.find("none") != std::string::npos)
-    fail("No car heat transfer file is selected");
-  for (int i = 1; i <= heatTransferTable_.UBound1(); ++i) {
+  // Without a file there is no table to scan: the missing choice is the one problem.
+  const bool noFile = NoMatrixSelected(vkqFilename_);
+  if (noFile) fail("No car heat transfer file is selected");
+  for (int i = 1; !noFile && i <= heatTransferTable_.UBound1(); ++i) {
     for (int j = 1; j <= heatTransferTable_.UBound2(); ++j) {
       if (heatTransferTable_.At(i, j) <= 0) {
         fail("All values in the matrix data file must be greater than 0");

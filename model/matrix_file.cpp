@@ -66,6 +66,8 @@ bool LoadMatrixFile(const std::string& fileName, Table2D& heatTransfer, Table2D&
   return false;
 }
 
+bool NoMatrixSelected(const std::string& name) { return name.empty() || name.find("none") != std::string::npos; }
+
 std::string MatrixFilePath(const std::string& name) {
   const std::string& folder = Options().DataPath;
   const bool endsWithSeparator = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');

@@ -16,6 +16,12 @@ inline constexpr const char* kMatrixFileVersion = "MATRIX 1.0";
 // and returns false; the outputs keep what was assigned before the failure.
 bool LoadMatrixFile(const std::string& fileName, Table2D& heatTransfer, Table2D& pressure, Table2D& coefficients);
 
+// True when an element's matrix file name selects no file: empty, or the editors'
+// " none" entry (any name containing "none"). Such a name is stored as it is, but no
+// file is loaded for it: the element's tables become empty and nothing is reported, so
+// only the validation ("No ... file is selected") speaks of it.
+bool NoMatrixSelected(const std::string& name);
+
 // The path of a matrix file named by an element: DataPath, a separator, the name and
 // ".vkq". Where that exact file is missing, a file in the folder whose name matches
 // without regard to letter case is used.

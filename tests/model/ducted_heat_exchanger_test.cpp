@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -333,15 +334,56 @@ TEST_F(DuctedHeatExchangerTest, ValidationReportsEachProblemInOrder) {
                                   }));
 }
 
-// Without a table the scan itself fails: the fallback message ends the validation.
-TEST_F(DuctedHeatExchangerTest, ANoneFileOnANewElementAlsoFailsTheTableScan) {
+// A file that is not chosen has no table to scan: its message stands alone and the
+// checks after it still run.
+TEST_F(DuctedHeatExchangerTest, ANoneFileOnANewElementSkipsOnlyItsTableScan) {
   CDuctedHeatExchanger dhe;
   dhe.SetVKQFilenameCar("none");
   dhe.SetMassFlowPrimary(0);
   std::string messages;
   EXPECT_FALSE(dhe.IsValid(messages));
-  EXPECT_EQ(CrLfLines(messages), (std::vector<std::string>{"No car pressure drop file is selected",
-                                                            "An error occurred while testing input data for validity"}));
+  const std::vector<std::string> lines = CrLfLines(messages);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "No car pressure drop file is selected");
+  EXPECT_EQ(lines[1], "Hot fluid mass flow must be greater than 0");
+  EXPECT_EQ(lines[2], "Matrix area must be greater than 0");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "An error occurred while testing input data for validity"), 0);
+}
+
+// A file that failed to load leaves the new element without a table: that scan fails.
+TEST_F(DuctedHeatExchangerTest, AMissingFileOnANewElementFailsTheTableScan) {
+  CDuctedHeatExchanger dhe;
+  dhe.SetVKQFilenameCar("NO SUCH FILE");
+  std::string messages;
+  EXPECT_FALSE(dhe.IsValid(messages));
+  EXPECT_EQ(CrLfLines(messages), (std::vector<std::string>{"An error occurred while testing input data for validity"}));
+}
+
+// Choosing no file (empty, or the editors' " none" entry) loads nothing and says nothing:
+// the tables of the file chosen before are dropped, and only the validation speaks.
+TEST_F(DuctedHeatExchangerTest, NoFileChosenEmptiesTheTablesWithoutAMessage) {
+  for (const char* none : {"", " none", "none", "my none file"}) {
+    SCOPED_TRACE(std::string("name '") + none + "'");
+    CDuctedHeatExchanger dhe;
+    Configure(dhe, "RAD", "RAD");
+    ASSERT_FALSE(dhe.HeatTransferTable().Empty());
+    Fake().Reset();
+    dhe.SetVKQFilenameCar(none);
+    dhe.SetModelVKQFilename(none);
+    EXPECT_TRUE(Fake().messages.empty()) << Fake().messages.front().text;
+    EXPECT_EQ(dhe.VKQFilenameCar(), none);
+    EXPECT_EQ(dhe.ModelVKQFilename(), none);
+    EXPECT_TRUE(dhe.HeatTransferTable().Empty());
+    EXPECT_TRUE(dhe.CoefficientTable().Empty());
+    EXPECT_TRUE(dhe.PressureTable().Empty());
+    // Cloning (the editor does on every opening) reports nothing either.
+    const auto copy = dhe.Clone();
+    EXPECT_TRUE(Fake().messages.empty());
+    std::string messages;
+    EXPECT_FALSE(copy->IsValid(messages));
+    EXPECT_EQ(CrLfLines(messages), (std::vector<std::string>{"No car pressure drop file is selected",
+                                                              "No model pressure drop file is selected"}));
+  }
 }
 
 TEST_F(DuctedHeatExchangerTest, ValidationCases) {
@@ -361,7 +403,7 @@ TEST_F(DuctedHeatExchangerTest, ValidationCases) {
       {"angle 90", [](auto& d) { d.SetAngle(90); }, {}},
       {"angle 90.5", [](auto& d) { d.SetAngle(90.5); }, {angle}},
       {"angle -1", [](auto& d) { d.SetAngle(-1); }, {angle}},
-      // The editor's " none" entry: no file to load, the table loaded before stays.
+      // The editor's " none" entry: no file to load, no table to scan.
       {"car file none", [](auto& d) { d.SetVKQFilenameCar(" none"); }, {noCar}},
       {"the none test is case-sensitive", [](auto& d) { d.SetVKQFilenameCar("None"); }, {}},
       // Both bad matrix rows are reported, one line each; the model table has one.

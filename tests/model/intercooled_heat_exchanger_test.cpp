@@ -233,12 +233,41 @@ TEST_F(IntercooledHeatExchangerTest, ValidationCases) {
   }
 }
 
-TEST(IntercooledHeatExchangerValidation, WithoutATableTheScanFailsAndEndsTheChecks) {
+// A new element has chosen no file: that is reported, and the checks go on.
+TEST(IntercooledHeatExchangerValidation, WithoutAFileTheOtherChecksStillRun) {
   CIntercooledHeatExchanger ihe;
   std::string messages;
   EXPECT_FALSE(ihe.IsValid(messages));
-  EXPECT_EQ(CrLfLines(messages), (std::vector<std::string>{"No car heat transfer file is selected",
-                                                            "An error occurred while testing input data for validity"}));
+  EXPECT_EQ(CrLfLines(messages),
+            (std::vector<std::string>{"No car heat transfer file is selected", "Coolant mass flow must be greater than 0",
+                                      "Matrix area must be greater than 0", "Heat rejection must be greater than 0"}));
+}
+
+// A file that failed to load leaves the new element without a table: that scan fails.
+TEST_F(IntercooledHeatExchangerTest, WithoutATableTheScanFailsAndEndsTheChecks) {
+  CIntercooledHeatExchanger ihe;
+  ihe.SetVKQFilename("NO SUCH FILE");
+  std::string messages;
+  EXPECT_FALSE(ihe.IsValid(messages));
+  EXPECT_EQ(CrLfLines(messages), (std::vector<std::string>{"An error occurred while testing input data for validity"}));
+}
+
+// Choosing no file loads nothing and says nothing; the table chosen before is dropped.
+TEST_F(IntercooledHeatExchangerTest, NoFileChosenEmptiesTheTableWithoutAMessage) {
+  for (const char* none : {"", " none"}) {
+    SCOPED_TRACE(std::string("name '") + none + "'");
+    CIntercooledHeatExchanger ihe;
+    Configure(ihe);
+    ASSERT_FALSE(ihe.HeatTransferTable().Empty());
+    Fake().Reset();
+    ihe.SetVKQFilename(none);
+    const auto copy = ihe.Clone();
+    EXPECT_TRUE(Fake().messages.empty()) << Fake().messages.front().text;
+    EXPECT_TRUE(ihe.HeatTransferTable().Empty());
+    std::string messages;
+    EXPECT_FALSE(copy->IsValid(messages));
+    EXPECT_EQ(CrLfLines(messages), (std::vector<std::string>{"No car heat transfer file is selected"}));
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,0 +1,174 @@
+#pragma once
+// The rules of the System Properties editor, apart from its widgets: the outline of the
+// document shown as a tree (one node per item, one per element under its circuit), the
+// adding, removing and moving of elements with the node that is selected afterwards, and
+// the five property pages as texts with their shown-as / stored-as conversions (matrix
+// sizes in millimetres, model pressures in pascals or as pressure coefficients).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ox {
+
+class CCoolingSystem;
+class CDuctedHeatExchanger;
+class CElement;
+class CEngineCircuit;
+class CEnvironment;
+class CHeatSource;
+class CIntercooledHeatExchanger;
+
+// The pages, in the order of the editor's tabs.
+inline constexpr int kPageEnvironment = 0;
+inline constexpr int kPageCircuit = 1;
+inline constexpr int kPageDucted = 2;
+inline constexpr int kPageIntercooled = 3;
+inline constexpr int kPageHeatSource = 4;
+inline constexpr int kNoPage = -1;
+
+// The kinds the add element dialog offers (0: nothing chosen).
+inline constexpr int kAddNothing = 0;
+inline constexpr int kAddHeatSource = 1;
+inline constexpr int kAddEngineBlock = 2;
+inline constexpr int kAddDucted = 3;
+inline constexpr int kAddIntercooled = 4;
+
+inline constexpr const char* kEngineBlockDescription = "Properties derived from coolant circuit";
+inline constexpr const char* kNoEditableProperties = "No editable properties for this object";
+inline constexpr const char* kNoMatrixEntry = " none";
+
+// ---------------------------------------------------------------------------------------
+// Shown as / stored as
+
+// A matrix size in metres as the editor shows it, in millimetres.
+std::string MillimetresText(double metres);
+// Millimetres typed (text that is no number counts as 0) as metres.
+double MetresFromText(const std::string& millimetres);
+// The face area of a matrix of the typed width and height in millimetres, in square
+// metres formatted "0.0000".
+std::string FaceAreaText(const std::string& widthMm, const std::string& heightMm);
+
+// The wind tunnel's dynamic pressure q = 0.5 x air density(temperature) x velocity^2, in
+// Pa, from the typed temperature (deg C) and velocity (m/s). 0 when it cannot be formed
+// (an air temperature of -273 deg C, a value too large to compute).
+double DynamicPressure(const std::string& tunnelTemperature, const std::string& tunnelVelocity);
+// A model pressure (Pa) as shown: in pascals "0.0"; as a coefficient of q "0.000", or
+// "0" when q is 0 or less.
+std::string PressureText(double pascals, bool isPascals, double q);
+// The pascals to store for a typed pressure, or nothing when the property stays as it
+// is (coefficients with q of 0 or less: no coefficient can be turned back into pascals).
+std::optional<double> PressureFromText(const std::string& text, bool isPascals, double q);
+
+// The entry of a matrix file list (" none" first, then file names) that shows an
+// element's file name: the entry of that very name (letter case first kept, then
+// ignored, as the data folder is searched), else the first entry containing it, else 0.
+int MatrixListEntry(const std::vector<std::string>& entries, const std::string& fileName);
+
+// ---------------------------------------------------------------------------------------
+// Pages: each field's text; loading fills them from the object, storing writes them back
+// in the editor's order (fields that are not stored are skipped).
+
+struct EnvironmentPage {
+  std::string name, description, airTemperature, carVelocity, speedMinPC, speedSteps, heatMinPC, heatSteps;
+};
+EnvironmentPage LoadEnvironmentPage(const CEnvironment& env);
+// Raises OxError (overflow) for a step count beyond a 16-bit integer; the fields before
+// it are stored by then.
+void StoreEnvironmentPage(const EnvironmentPage& page, CEnvironment& env);
+
+struct CircuitPage {
+  std::string name, description, heatRejection, massFlow;
+};
+CircuitPage LoadCircuitPage(const CEngineCircuit& circuit);
+void StoreCircuitPage(const CircuitPage& page, CEngineCircuit& circuit);
+
+struct DuctedPage {
+  std::string name, description, angle, height, width, faceArea;
+  std::string carFile, modelFile;  // the list entries' texts
+  std::string tunnelVelocity, tunnelTemperature, pressureFront, pressureBack, pressureFrontBlanked;
+};
+// entries: the list both file boxes hold.
+DuctedPage LoadDuctedPage(const CDuctedHeatExchanger& dhe, bool isPascals, const std::vector<std::string>& entries);
+// A file box whose text still is what loading put there leaves the element's file name
+// (and its tables) alone: a name that has no entry in the list is kept, not replaced by
+// the entry that merely showed it.
+void StoreDuctedPage(const DuctedPage& page, const DuctedPage& loaded, CDuctedHeatExchanger& dhe, bool isPascals);
+
+struct IntercooledPage {
+  std::string name, description, heatRejection, height, width, faceArea, file, massFlow;
+  int coolant = 0;  // 1 water, 2 oil; 0 neither option (loading: leave the options as they are)
+};
+IntercooledPage LoadIntercooledPage(const CIntercooledHeatExchanger& ihe, const std::vector<std::string>& entries);
+void StoreIntercooledPage(const IntercooledPage& page, const IntercooledPage& loaded, CIntercooledHeatExchanger& ihe);
+
+struct HeatSourcePage {
+  std::string name, description, heatRejection;
+  bool enabled = true;  // false for an engine block, whose data come from its circuit
+};
+HeatSourcePage LoadHeatSourcePage(const CHeatSource& source);
+// Stores nothing into an engine block.
+void StoreHeatSourcePage(const HeatSourcePage& page, CHeatSource& source);
+
+// ---------------------------------------------------------------------------------------
+// The outline of a document
+
+// What a node stands for: the environment, a circuit, or an element of a circuit.
+struct EditTarget {
+  CEnvironment* environment = nullptr;
+  CEngineCircuit* circuit = nullptr;  // the circuit, or the element's circuit
+  CElement* element = nullptr;
+};
+// The page of a target: environment 0, circuit 1, ducted 2, intercooled 3, heat source 4;
+// kNoPage for anything else.
+int PageOf(const EditTarget& target);
+
+struct OutlineNode {
+  std::string text;  // the item's or element's Name
+  std::string key;   // the item's Key; empty for an element
+  int parent = 0;    // an element's circuit node (1-based); 0 for an item
+};
+
+// Nodes are numbered from 1 in document order: each item, and after a circuit its
+// elements in circuit order. An element is found by its circuit's key and its position,
+// the node's index less its circuit node's index, so a renamed circuit is still found.
+class SystemOutline {
+ public:
+  void Build(CCoolingSystem& doc);
+  // Sets every node's text again from the names, walking the document in node order.
+  void RefreshNames(CCoolingSystem& doc);
+  int Count() const { return static_cast<int>(nodes_.size()); }
+  const OutlineNode& Node(int index) const;  // 1-based; raises a subscript error outside
+  bool IsChildNode(int index) const { return Node(index).parent != 0; }
+  // The circuit node of an element node, the node itself otherwise.
+  int CircuitNode(int index) const;
+  // An element node's position in its circuit (1-based); 0 for an item's node.
+  int Position(int index) const;
+  // Raises OxError when the node's item or element is missing.
+  EditTarget Target(CCoolingSystem& doc, int index) const;
+
+ private:
+  std::vector<OutlineNode> nodes_;
+};
+
+// The editing commands on a document and its outline. Each rebuilds the outline and
+// answers the node to select afterwards.
+
+// Adds a new element of the kind (kAddHeatSource..kAddIntercooled) at the end of the
+// selected circuit or of the selected element's circuit, named and keyed by the circuit;
+// answers the new element's node, or nothing when the kind is kAddNothing (or no kind).
+// Raises OxError when the node is no circuit or element.
+std::optional<int> AddElement(CCoolingSystem& doc, SystemOutline& outline, int selected, int kind);
+// Removes the selected element; answers the node before it (its predecessor, or its
+// circuit's node for the first element), or nothing (a beep) when the node is no element.
+std::optional<int> RemoveElement(CCoolingSystem& doc, SystemOutline& outline, int selected);
+
+struct MoveOutcome {
+  bool moved = false;  // false: the element could not move that way (a beep)
+  int selected = 0;    // the node that follows the element, or the one selected before
+};
+// Moves the selected element one place up or down in its circuit; nothing (a beep) when
+// the node is no element.
+std::optional<MoveOutcome> MoveElement(CCoolingSystem& doc, SystemOutline& outline, int selected, bool up);
+
+}  // namespace ox
