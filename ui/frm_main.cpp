@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
@@ -24,7 +25,10 @@
 #include "numerics/error.h"
 #include "numerics/numtext.h"
 #include "numerics/platform.h"
+#include "app/help_topics.h"
 #include "ui/frm_about.h"
+#include "ui/frm_edit_matrix_file.h"
+#include "ui/frm_options.h"
 #include "ui/output.h"
 #include "ui/output_grid.h"
 #include "ui/range_chart.h"
@@ -169,6 +173,9 @@ void frmMain::BuildMenus() {
   mnuHelp_->setObjectName("mnuHelp");
   mnuHelp_->menuAction()->setObjectName("mnuHelp");
   AddMenuItem(mnuHelp_, "mnuHelpContents", "&Help Contents", QKeySequence(), &frmMain::mnuHelpContents_Click);
+  // F1 opens the help at its contents; the dialogs' own F1 opens their pages.
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(f1, &QShortcut::activated, this, &frmMain::mnuHelpContents_Click);
   mnuHelp_->addSeparator()->setObjectName("mnuHelpSep");
   AddMenuItem(mnuHelp_, "mnuHAbout", "&About...", QKeySequence(), &frmMain::mnuHAbout_Click);
 }
@@ -578,9 +585,19 @@ void frmMain::mnuFExit_Click() { close(); }
 // The dialogs and editors of these commands open here.
 void frmMain::mnuVSelectChannels_Click() {}
 void frmMain::mnuVSystemProperties_Click() {}
-void frmMain::mnuTEditMatrixData_Click() {}
-void frmMain::mnuTOptions_Click() {}
-void frmMain::mnuHelpContents_Click() {}
+
+void frmMain::mnuTEditMatrixData_Click() {
+  frmEditMatrixFile editor(this);
+  editor.Load();
+  editor.exec();
+}
+
+void frmMain::mnuTOptions_Click() {
+  frmOptions options(this);
+  options.exec();
+}
+
+void frmMain::mnuHelpContents_Click() { ox::Platform().ShowHelp(ox::kHelpContents); }
 
 void frmMain::mnuHAbout_Click() { About().Load(0, this, true); }
 

@@ -1,7 +1,9 @@
 // The Oxtavel desktop program.
 //   oxtavel [FILE.csy]                       opens the file after start-up
 //   oxtavel --screenshots DIR [FILE.csy]     saves system.png, range.png and table.png
-//                                            of the main window into DIR and ends
+//                                            of the main window, about.png, options.png,
+//                                            matrix-editor.png, matrix-preview.png and
+//                                            help.png into DIR and ends
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,8 +17,13 @@
 #include "app/settings.h"
 #include "numerics/numtext.h"
 #include "numerics/platform.h"
+#include "app/help_topics.h"
 #include "ui/frm_about.h"
+#include "ui/frm_edit_matrix_file.h"
+#include "ui/frm_help.h"
 #include "ui/frm_main.h"
+#include "ui/frm_options.h"
+#include "ui/matrix_grid.h"
 #include "ui/qt_platform.h"
 #include "ui/qt_settings.h"
 
@@ -75,6 +82,42 @@ int Screenshots(const QString& folder, const QString& file) {
     ++failures;
   }
   window.About().Unload();
+  auto save = [&](QWidget& widget, const char* name) {
+    const QString path = QDir(folder).filePath(name);
+    if (!widget.grab().save(path)) {
+      std::fprintf(stderr, "Could not write %s\n", qPrintable(path));
+      ++failures;
+    }
+  };
+  {
+    oxui::frmOptions options(&window);
+    options.show();
+    Settle(200);
+    save(options, "options.png");
+  }
+  {
+    // The editor on a bundled radiator; the preview with one value mistyped (a stray
+    // minus sign), which it rings in red.
+    oxui::frmEditMatrixFile editor(&window);
+    editor.Load();
+    editor.OpenFile(ox::Options().DataPath + "/water-radiator.vkq");
+    editor.show();
+    Settle(300);
+    save(editor, "matrix-editor.png");
+    QTableWidgetItem* typo = editor.HeatTransferGrid().item(3, 4);
+    if (typo) typo->setText("-" + typo->text());
+    editor.Tabs().setCurrentIndex(2);
+    Settle(300);
+    save(editor, "matrix-preview.png");
+    editor.hide();
+  }
+  {
+    oxui::frmHelp& help = oxui::frmHelp::Open(ox::kHelpContents);
+    help.resize(940, 640);
+    Settle(300);
+    save(help, "help.png");
+    help.close();
+  }
   window.close();
   ox::SetSettings(nullptr);
   return failures == 0 ? 0 : 1;

@@ -1,16 +1,14 @@
 #include "ui/qt_platform.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
-#include <QUrl>
 
-#include "app/options.h"
 #include "numerics/error.h"
+#include "ui/frm_help.h"
 
 namespace oxui {
 namespace {
@@ -161,16 +159,7 @@ std::optional<std::string> QtPlatform::BrowseForFolder(const std::string& headin
   return QDir::toNativeSeparators(folder).toStdString();
 }
 
-void QtPlatform::ShowHelp(int topic) {
-  (void)topic;  // the help pages are one document; there are no topic anchors to jump to
-  const QString folder = QString::fromStdString(ox::ProgramFolder());
-  for (const QString& name : {QStringLiteral("kalto.chm"), QStringLiteral("kalto.html")}) {
-    const QString path = QDir(folder).filePath(name);
-    if (QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
-  }
-  MessageBox("The help file kalto.chm was not found in " + folder.toStdString(), ox::MsgIcon::Information,
-             ox::MsgButtons::OK, "");
-}
+void QtPlatform::ShowHelp(int topic) { frmHelp::Open(topic); }
 
 void QtPlatform::SetBusy(bool busy) {
   if (busy) {

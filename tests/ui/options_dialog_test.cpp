@@ -1,0 +1,105 @@
+// The Options dialog: filled from the options, OK stores the page, Cancel and a refused
+// page store nothing, the folder chooser and the help.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/options.h"
+#include "app/settings.h"
+#include "numerics/platform.h"
+#include "support/fake_platform.h"
+#include "ui/frm_options.h"
+
+namespace {
+
+using oxtest::Fake;
+
+class OptionsDialog : public testing::Test {
+ protected:
+  void SetUp() override {
+    ox::Options() = {true, "/data/matrices", 2.1, 4.2, 1.0};
+    dialog.LoadPage();
+  }
+  QLineEdit* Box(const char* name) { return dialog.findChild<QLineEdit*>(name); }
+  QRadioButton* Option(const char* name) { return dialog.findChild<QRadioButton*>(name); }
+  std::string Stored(const char* key) { return ox::GetSetting("Options", key, "(none)"); }
+  oxui::frmOptions dialog;
+};
+
+TEST_F(OptionsDialog, OpensWithTheCurrentOptions) {
+  ox::Options() = {false, "/d", 2.05, 4.18, 1.005};
+  dialog.LoadPage();
+  EXPECT_EQ(dialog.windowTitle().toStdString(), "Options");
+  EXPECT_FALSE(Option("optPascals")->isChecked());
+  EXPECT_TRUE(Option("optCoefficients")->isChecked());
+  EXPECT_EQ(Box("txtDataPath")->text().toStdString(), "/d");
+  EXPECT_EQ(Box("txtCpAir")->text().toStdString(), "1.005");
+  EXPECT_EQ(Box("txtCpWater")->text().toStdString(), "4.18");
+  EXPECT_EQ(Box("txtCpOil")->text().toStdString(), "2.05");
+}
+
+TEST_F(OptionsDialog, OkWithoutChangesRewritesTheSameFiveValues) {
+  dialog.cmdOK_Click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(Stored("IsPascals"), "True");
+  EXPECT_EQ(Stored("DataPath"), "/data/matrices");
+  EXPECT_EQ(Stored("CpOil"), "2.1");
+  EXPECT_EQ(Stored("CpWater"), "4.2");
+  EXPECT_EQ(Stored("CpAir"), "1");
+}
+
+TEST_F(OptionsDialog, CoefficientsAreStoredAsFalseAndReadBackSo) {
+  Option("optCoefficients")->click();
+  dialog.cmdOK_Click();
+  EXPECT_EQ(Stored("IsPascals"), "False");
+  ox::Options().IsPascals = true;
+  ox::ReadSettings();
+  EXPECT_FALSE(ox::Options().IsPascals);
+}
+
+TEST_F(OptionsDialog, CancelStoresNothing) {
+  Box("txtCpWater")->setText("4.0");
+  dialog.reject();
+  EXPECT_EQ(Stored("CpWater"), "(none)");
+  EXPECT_EQ(ox::Options().CpWater, 4.2);
+}
+
+TEST_F(OptionsDialog, FolderChooserAsksWithTheCurrentPathAndACancelChangesNothing) {
+  dialog.findChild<QWidget*>("cmdBrowse")->setFocus();
+  QTest::mouseClick(dialog.findChild<QWidget*>("cmdBrowse"), Qt::LeftButton);
+  ASSERT_EQ(Fake().folderHeadings.size(), 1u);
+  EXPECT_EQ(Fake().folderHeadings[0], "Current data path is /data/matrices");
+  EXPECT_EQ(Box("txtDataPath")->text().toStdString(), "/data/matrices");
+
+  Fake().folderAnswers.push_back("/home/u/cores");
+  dialog.cmdBrowse_Click();
+  EXPECT_EQ(Box("txtDataPath")->text().toStdString(), "/home/u/cores");
+  EXPECT_EQ(ox::Options().DataPath, "/data/matrices");  // taken on OK only
+}
+
+TEST_F(OptionsDialog, ACapacityThatIsNoNumberIsRefusedAndTheDialogStaysOpen) {
+  dialog.show();
+  Box("txtCpOil")->setText("two");
+  Option("optCoefficients")->click();
+  dialog.cmdOK_Click();
+  ASSERT_EQ(Fake().messages.size(), 1u);
+  EXPECT_EQ(Fake().messages[0].text, "The oil specific heat capacity must be a number (kJ/kg.C).");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(ox::Options().IsPascals);
+  EXPECT_EQ(Stored("CpOil"), "(none)");
+}
+
+TEST_F(OptionsDialog, HelpButtonAndF1OpenTheOptionsTopic) {
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog.cmdHelp_Click();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  QTest::keyClick(&dialog, Qt::Key_F1);
+  EXPECT_EQ(Fake().helpTopics, (std::vector<int>{35, 35}));
+}
+
+}  // namespace

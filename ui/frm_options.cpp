@@ -1,0 +1,128 @@
+#include "ui/frm_options.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/help_topics.h"
+#include "app/options.h"
+#include "app/options_page.h"
+#include "numerics/platform.h"
+
+namespace oxui {
+
+frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
+  setObjectName("frmOptions");
+  setWindowTitle("Options");
+  auto* grid = new QGridLayout;
+
+  auto* pressures = new QLabel("Model duct pressures in:", this);
+  optPascals_ = new QRadioButton("&Pascals", this);
+  optPascals_->setObjectName("optPascals");
+  optCoefficients_ = new QRadioButton("&Coefficients", this);
+  optCoefficients_->setObjectName("optCoefficients");
+  auto* group = new QButtonGroup(this);
+  group->addButton(optPascals_);
+  group->addButton(optCoefficients_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(optPascals_);
+  buttons->addWidget(optCoefficients_);
+  buttons->addStretch();
+  grid->addWidget(pressures, 0, 0);
+  grid->addLayout(buttons, 0, 1, 1, 2);
+
+  auto* folderLabel = new QLabel("&Project folder:", this);
+  txtDataPath_ = new QLineEdit(this);
+  txtDataPath_->setObjectName("txtDataPath");
+  txtDataPath_->setMinimumWidth(280);
+  folderLabel->setBuddy(txtDataPath_);
+  auto* browse = new QToolButton(this);
+  browse->setObjectName("cmdBrowse");
+  browse->setText("...");
+  browse->setToolTip("Browse for folder");
+  connect(browse, &QToolButton::clicked, this, &frmOptions::cmdBrowse_Click);
+  grid->addWidget(folderLabel, 1, 0);
+  grid->addWidget(txtDataPath_, 1, 1);
+  grid->addWidget(browse, 1, 2);
+
+  struct Capacity {
+    const char* caption;
+    const char* name;
+    QLineEdit** box;
+  };
+  int row = 2;
+  for (const Capacity& c : {Capacity{"&Air specific heat capacity:", "txtCpAir", &txtCpAir_},
+                            Capacity{"&Water specific heat capacity:", "txtCpWater", &txtCpWater_},
+                            Capacity{"&Oil specific heat capacity:", "txtCpOil", &txtCpOil_}}) {
+    auto* label = new QLabel(c.caption, this);
+    *c.box = new QLineEdit(this);
+    (*c.box)->setObjectName(c.name);
+    (*c.box)->setMaximumWidth(100);
+    label->setBuddy(*c.box);
+    auto* units = new QHBoxLayout;
+    units->addWidget(*c.box);
+    units->addWidget(new QLabel("kJ/kg.C", this));
+    units->addStretch();
+    grid->addWidget(label, row, 0);
+    grid->addLayout(units, row, 1, 1, 2);
+    ++row;
+  }
+
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+  box->button(QDialogButtonBox::Ok)->setObjectName("cmdOK");
+  box->button(QDialogButtonBox::Ok)->setText("OK");
+  box->button(QDialogButtonBox::Cancel)->setObjectName("cmdCancel");
+  box->button(QDialogButtonBox::Cancel)->setText("Cancel");
+  box->button(QDialogButtonBox::Help)->setObjectName("cmdHelp");
+  connect(box, &QDialogButtonBox::accepted, this, &frmOptions::cmdOK_Click);
+  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(box, &QDialogButtonBox::helpRequested, this, &frmOptions::cmdHelp_Click);
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(f1, &QShortcut::activated, this, &frmOptions::cmdHelp_Click);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid);
+  layout->addWidget(box);
+  LoadPage();
+}
+
+void frmOptions::LoadPage() {
+  const ox::OptionsPage page = ox::OptionsPageFrom(ox::Options());
+  optPascals_->setChecked(page.pascals);
+  optCoefficients_->setChecked(!page.pascals);
+  txtDataPath_->setText(QString::fromStdString(page.dataPath));
+  txtCpAir_->setText(QString::fromStdString(page.cpAir));
+  txtCpWater_->setText(QString::fromStdString(page.cpWater));
+  txtCpOil_->setText(QString::fromStdString(page.cpOil));
+}
+
+void frmOptions::cmdOK_Click() {
+  const ox::OptionsPage page{optPascals_->isChecked(), txtDataPath_->text().toStdString(),
+                             txtCpAir_->text().toStdString(), txtCpWater_->text().toStdString(),
+                             txtCpOil_->text().toStdString()};
+  const std::string refusal = ox::StoreOptionsPage(page, ox::Options());
+  if (!refusal.empty()) {
+    ox::Platform().MessageBox(refusal, ox::MsgIcon::Exclamation);
+    return;  // the dialog stays open with the entry as typed
+  }
+  ox::WriteSettings();
+  accept();
+}
+
+void frmOptions::cmdBrowse_Click() {
+  const std::string current = ox::Options().DataPath;
+  const auto chosen = ox::Platform().BrowseForFolder(ox::FolderBrowserHeading(current), txtDataPath_->text().toStdString());
+  if (chosen && !chosen->empty()) txtDataPath_->setText(QString::fromStdString(*chosen));
+}
+
+void frmOptions::cmdHelp_Click() { ox::Platform().ShowHelp(ox::kHelpOptions); }
+
+}  // namespace oxui

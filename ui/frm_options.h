@@ -1,0 +1,33 @@
+#pragma once
+// frmOptions: the user's options (model duct pressures in Pa or as coefficients, the
+// project folder, the three specific heat capacities). Filled from ox::Options() when
+// it opens; OK takes the page back and writes the settings, Cancel changes nothing.
+#include <QDialog>
+
+class QLineEdit;
+class QRadioButton;
+
+namespace oxui {
+
+class frmOptions : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit frmOptions(QWidget* parent = nullptr);
+
+  // Fills the controls from the options.
+  void LoadPage();
+  void cmdOK_Click();
+  void cmdBrowse_Click();
+  void cmdHelp_Click();
+
+ private:
+  QRadioButton* optPascals_ = nullptr;
+  QRadioButton* optCoefficients_ = nullptr;
+  QLineEdit* txtDataPath_ = nullptr;
+  QLineEdit* txtCpAir_ = nullptr;
+  QLineEdit* txtCpWater_ = nullptr;
+  QLineEdit* txtCpOil_ = nullptr;
+};
+
+}  // namespace oxui
