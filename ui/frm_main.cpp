@@ -28,6 +28,7 @@
 #include "app/help_topics.h"
 #include "ui/frm_about.h"
 #include "ui/frm_edit_matrix_file.h"
+#include "ui/frm_element_properties.h"
 #include "ui/frm_options.h"
 #include "ui/output.h"
 #include "ui/output_grid.h"
@@ -584,8 +585,6 @@ void frmMain::mnuFExit_Click() { close(); }
 
 // The dialogs and editors of these commands open here.
 void frmMain::mnuVSelectChannels_Click() {}
-void frmMain::mnuVSystemProperties_Click() {}
-
 void frmMain::mnuTEditMatrixData_Click() {
   frmEditMatrixFile editor(this);
   editor.Load();
@@ -598,6 +597,8 @@ void frmMain::mnuTOptions_Click() {
 }
 
 void frmMain::mnuHelpContents_Click() { ox::Platform().ShowHelp(ox::kHelpContents); }
+
+void frmMain::mnuVSystemProperties_Click() { frmElementProperties::Open(*this); }
 
 void frmMain::mnuHAbout_Click() { About().Load(0, this, true); }
 

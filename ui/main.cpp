@@ -2,8 +2,8 @@
 //   oxtavel [FILE.csy]                       opens the file after start-up
 //   oxtavel --screenshots DIR [FILE.csy]     saves system.png, range.png and table.png
 //                                            of the main window, about.png, options.png,
-//                                            matrix-editor.png, matrix-preview.png and
-//                                            help.png into DIR and ends
+//                                            matrix-editor.png, matrix-preview.png,
+//                                            help.png and properties.png into DIR and ends
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +20,7 @@
 #include "app/help_topics.h"
 #include "ui/frm_about.h"
 #include "ui/frm_edit_matrix_file.h"
+#include "ui/frm_element_properties.h"
 #include "ui/frm_help.h"
 #include "ui/frm_main.h"
 #include "ui/frm_options.h"
@@ -117,6 +118,16 @@ int Screenshots(const QString& folder, const QString& file) {
     Settle(300);
     save(help, "help.png");
     help.close();
+  }
+  // System Properties on the first radiator of the water circuit.
+  {
+    oxui::frmElementProperties properties(window);
+    properties.Load();
+    properties.show();
+    properties.SelectNode(4);
+    Settle(300);
+    save(properties, "properties.png");
+    properties.close();
   }
   window.close();
   ox::SetSettings(nullptr);

@@ -1,0 +1,670 @@
+#include "ui/frm_element_properties.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+#include "app/app_state.h"
+#include "app/channel_selection.h"
+#include "app/file_services.h"
+#include "model/ducted_heat_exchanger.h"
+#include "model/engine_circuit.h"
+#include "model/environment.h"
+#include "model/heat_source.h"
+#include "model/intercooled_heat_exchanger.h"
+#include "numerics/platform.h"
+#include "ui/frm_add_element.h"
+#include "ui/frm_main.h"
+#include "ui/frm_warn.h"
+#include "ui/numeric_field.h"
+#include "ui/output.h"
+#include "ui/window_placement.h"
+
+namespace oxui {
+namespace {
+
+std::string Std(const QLineEdit* field) { return field->text().toStdString(); }
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The rows of a page: label, field, unit.
+class PageGrid {
+ public:
+  explicit PageGrid(QWidget* owner) : owner_(owner), grid_(new QGridLayout) {
+    grid_->setColumnStretch(1, 1);
+    grid_->setColumnMinimumWidth(1, 150);
+  }
+  QGridLayout* Layout() const { return grid_; }
+
+  template <typename Field>
+  Field* Row(const char* label, const char* name, const char* unit = nullptr) {
+    auto* field = new Field(owner_);
+    field->setObjectName(name);
+    Add(label, field, unit);
+    return field;
+  }
+  QLabel* Add(const char* label, QWidget* field, const char* unit = nullptr) {
+    auto* caption = new QLabel(label, owner_);
+    caption->setBuddy(field);
+    grid_->addWidget(caption, row_, 0);
+    grid_->addWidget(field, row_, 1);
+    QLabel* unitLabel = nullptr;
+    if (unit) {
+      unitLabel = new QLabel(unit, owner_);
+      grid_->addWidget(unitLabel, row_, 2);
+    }
+    ++row_;
+    return unitLabel;
+  }
+
+ private:
+  QWidget* owner_;
+  QGridLayout* grid_;
+  int row_ = 0;
+};
+
+QGroupBox* Frame(const char* title, QWidget* owner, QLayout* content) {
+  auto* frame = new QGroupBox(title, owner);
+  frame->setLayout(content);
+  return frame;
+}
+
+QWidget* Page(const char* name, QWidget* parent) {
+  auto* page = new QWidget(parent);
+  page->setObjectName(name);
+  return page;
+}
+
+void SelectEntry(QComboBox* box, const std::string& text) {
+  const int at = box->findText(Q(text), Qt::MatchExactly);
+  box->setCurrentIndex(at >= 0 ? at : 0);
+}
+
+}  // namespace
+
+frmElementProperties::frmElementProperties(frmMain& main, QWidget* parent)
+    : QDialog(parent ? parent : &main), main_(main) {
+  setObjectName("frmElementProperties");
+  setWindowTitle("System Properties");
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  BuildWindow();
+}
+
+frmElementProperties::~frmElementProperties() = default;
+
+void frmElementProperties::BuildWindow() {
+  tvwSystem_ = new QTreeWidget(this);
+  tvwSystem_->setObjectName("tvwSystem");
+  tvwSystem_->setHeaderHidden(true);
+  tvwSystem_->setColumnCount(1);
+  tvwSystem_->setMinimumWidth(190);
+  connect(tvwSystem_, &QTreeWidget::currentItemChanged, this, [this] { TreeSelectionChanged(); });
+
+  auto button = [this](QPushButton*& b, const char* name, const char* caption) {
+    b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+  };
+  button(cmdAdd_, "cmdAdd", "&Add...");
+  button(cmdRemove_, "cmdRemove", "&Remove");
+  button(cmdMoveUp_, "cmdMoveUp", "Move &Up");
+  button(cmdMoveDown_, "cmdMoveDown", "Move &Down");
+  button(cmdOk_, "cmdOk", "OK");
+  button(cmdApply_, "cmdApply", "&Apply");
+  button(cmdCancel_, "cmdCancel", "Cancel");
+  // Enter applies and keeps the dialog open; Escape cancels.
+  cmdApply_->setDefault(true);
+  connect(cmdAdd_, &QPushButton::clicked, this, &frmElementProperties::cmdAdd_Click);
+  connect(cmdRemove_, &QPushButton::clicked, this, &frmElementProperties::cmdRemove_Click);
+  connect(cmdMoveUp_, &QPushButton::clicked, this, &frmElementProperties::cmdMoveUp_Click);
+  connect(cmdMoveDown_, &QPushButton::clicked, this, &frmElementProperties::cmdMoveDown_Click);
+  connect(cmdOk_, &QPushButton::clicked, this, &frmElementProperties::cmdOk_Click);
+  connect(cmdApply_, &QPushButton::clicked, this, &frmElementProperties::cmdApply_Click);
+  connect(cmdCancel_, &QPushButton::clicked, this, &frmElementProperties::cmdCancel_Click);
+
+  tabSystem_ = new QTabWidget(this);
+  tabSystem_->setObjectName("tabSystem");
+  tabSystem_->setUsesScrollButtons(false);  // all five page names in sight
+  tabSystem_->addTab(BuildEnvironmentPage(), "Environment");
+  tabSystem_->addTab(BuildCircuitPage(), "Circuit");
+  tabSystem_->addTab(BuildDuctedPage(), "Ducted Heat Exchanger");
+  tabSystem_->addTab(BuildIntercooledPage(), "Intercooled Heat Exchanger");
+  tabSystem_->addTab(BuildHeatSourcePage(), "Heat Source");
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(tvwSystem_, 1);
+  auto* treeButtons = new QGridLayout;
+  treeButtons->addWidget(cmdAdd_, 0, 0);
+  treeButtons->addWidget(cmdRemove_, 0, 1);
+  treeButtons->addWidget(cmdMoveUp_, 1, 0);
+  treeButtons->addWidget(cmdMoveDown_, 1, 1);
+  left->addLayout(treeButtons);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch();
+  bottom->addWidget(cmdOk_);
+  bottom->addWidget(cmdApply_);
+  bottom->addWidget(cmdCancel_);
+  auto* right = new QVBoxLayout;
+  right->addWidget(tabSystem_, 1);
+  right->addLayout(bottom);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left);
+  layout->addLayout(right, 1);
+}
+
+QWidget* frmElementProperties::BuildEnvironmentPage() {
+  QWidget* page = Page("pageEnvironment", this);
+  PageGrid rows(page);
+  txtNameEnvironment_ = rows.Row<QLineEdit>("Name:", "txtNameEnvironment");
+  txtNameEnvironment_->setReadOnly(true);  // the environment keeps its name
+  txtDescriptionEnvironment_ = rows.Row<QLineEdit>("Description:", "txtDescriptionEnvironment");
+  txtTtrackC_ = rows.Row<NumericField>("Air temperature:", "txtTtrackC", "deg C");
+  txtVCar_ = rows.Row<NumericField>("Car velocity:", "txtVCar", "m/s");
+
+  auto* range = new QGridLayout;
+  auto rangeRow = [page, range](int row, const char* label, NumericField*& percent, const char* percentName,
+                                NumericField*& steps, const char* stepsName) {
+    percent = new NumericField(page);
+    percent->setObjectName(percentName);
+    steps = new NumericField(page);
+    steps->setObjectName(stepsName);
+    auto* caption = new QLabel(label, page);
+    caption->setBuddy(percent);
+    range->addWidget(caption, row, 0);
+    range->addWidget(percent, row, 1);
+    range->addWidget(new QLabel("%      in:", page), row, 2);
+    range->addWidget(steps, row, 3);
+    range->addWidget(new QLabel("steps", page), row, 4);
+  };
+  rangeRow(0, "Range car velocity from 100% to:", txtVMinPC_, "txtVMinPC", txtVSteps_, "txtVSteps");
+  rangeRow(1, "Range heat rejection from 100% to:", txtHMinPC_, "txtHMinPC", txtHSteps_, "txtHSteps");
+  for (NumericField* f : {txtVMinPC_, txtVSteps_, txtHMinPC_, txtHSteps_}) f->setMaximumWidth(70);
+
+  auto* layout = new QVBoxLayout(page);
+  layout->addLayout(rows.Layout());
+  layout->addWidget(Frame("Range variables", page, range));
+  layout->addStretch();
+  return page;
+}
+
+QWidget* frmElementProperties::BuildCircuitPage() {
+  QWidget* page = Page("pageCircuit", this);
+  PageGrid rows(page);
+  txtNameCircuit_ = rows.Row<QLineEdit>("Name:", "txtNameCircuit");
+  txtDescriptionEngine_ = rows.Row<QLineEdit>("Description:", "txtDescriptionEngine");
+  txtHR_ = rows.Row<NumericField>("Heat rejection to coolant:", "txtHR", "kW");
+  txtMassflowW_ = rows.Row<NumericField>("Coolant flow rate:", "txtMassflowW", "kg/s");
+  auto* layout = new QVBoxLayout(page);
+  layout->addLayout(rows.Layout());
+  layout->addStretch();
+  return page;
+}
+
+QWidget* frmElementProperties::BuildDuctedPage() {
+  QWidget* page = Page("pageDucted", this);
+  PageGrid rows(page);
+  txtNameDHE_ = rows.Row<QLineEdit>("Name:", "txtNameDHE");
+  txtDescriptionDHE_ = rows.Row<QLineEdit>("Description:", "txtDescriptionDHE");
+
+  PageGrid car(page);
+  txtAngle_ = car.Row<NumericField>("Angle:", "txtAngle", "deg");
+  txtAngle_->setToolTip("0 degrees = normal to car centreline");
+  txtHeight_ = car.Row<NumericField>("Height:", "txtHeight", "mm");
+  txtWidth_ = car.Row<NumericField>("Width:", "txtWidth", "mm");
+  labFaceArea_ = new QLabel(page);
+  labFaceArea_->setObjectName("labFaceArea");
+  car.Add("Face area:", labFaceArea_, "m^2");
+  cboM1CarVKQ_ = car.Row<QComboBox>("Matrix data file:", "cboM1CarVKQ");
+
+  PageGrid model(page);
+  cboM1ModelVKQ_ = model.Row<QComboBox>("Matrix data file:", "cboM1ModelVKQ");
+  txtVtun_ = model.Row<NumericField>("Tunnel velocity:", "txtVtun", "m/s");
+  txtTtunC_ = model.Row<NumericField>("Tunnel air temperature:", "txtTtunC", "deg C");
+  txtP2_ = model.Row<NumericField>("Front presssure:", "txtP2", "Pa");
+  labPressure_.push_back(qobject_cast<QLabel*>(model.Layout()->itemAtPosition(3, 2)->widget()));
+  txtP3_ = model.Row<NumericField>("Rear presssure:", "txtP3", "Pa");
+  labPressure_.push_back(qobject_cast<QLabel*>(model.Layout()->itemAtPosition(4, 2)->widget()));
+  txtP1b_ = model.Row<NumericField>("Blanked front pressure:", "txtP1b", "Pa");
+  labPressure_.push_back(qobject_cast<QLabel*>(model.Layout()->itemAtPosition(5, 2)->widget()));
+  for (QLabel* unit : labPressure_) unit->setObjectName("labPressure");
+
+  auto area = [this] { ShowFaceArea(txtWidth_, txtHeight_, labFaceArea_); };
+  connect(txtWidth_, &QLineEdit::textChanged, this, area);
+  connect(txtHeight_, &QLineEdit::textChanged, this, area);
+
+  auto* layout = new QVBoxLayout(page);
+  layout->addLayout(rows.Layout());
+  layout->addWidget(Frame("Car", page, car.Layout()));
+  layout->addWidget(Frame("Model", page, model.Layout()));
+  layout->addStretch();
+  return page;
+}
+
+QWidget* frmElementProperties::BuildIntercooledPage() {
+  QWidget* page = Page("pageIntercooled", this);
+  PageGrid rows(page);
+  txtNameIHE_ = rows.Row<QLineEdit>("Name:", "txtNameIHE");
+  txtDescriptionIHE_ = rows.Row<QLineEdit>("Description:", "txtDescriptionIHE");
+  txtHeatRejectionIHE_ = rows.Row<NumericField>("Heat rejection to coolant:", "txtHeatRejectionIHE", "kW");
+  auto* fluids = new QWidget(page);
+  auto* fluidLayout = new QHBoxLayout(fluids);
+  fluidLayout->setContentsMargins(0, 0, 0, 0);
+  optWater_ = new QRadioButton("&Water", fluids);
+  optWater_->setObjectName("optWater");
+  optOil_ = new QRadioButton("&Oil", fluids);
+  optOil_->setObjectName("optOil");
+  fluidLayout->addWidget(optWater_);
+  fluidLayout->addWidget(optOil_);
+  fluidLayout->addStretch();
+  rows.Add("&Intercooling fluid:", fluids);
+
+  PageGrid car(page);
+  txtHeightIHE_ = car.Row<NumericField>("Height:", "txtHeightIHE", "mm");
+  txtWidthIHE_ = car.Row<NumericField>("Width:", "txtWidthIHE", "mm");
+  labFaceAreaIHE_ = new QLabel(page);
+  labFaceAreaIHE_->setObjectName("labFaceAreaIHE");
+  car.Add("Face area:", labFaceAreaIHE_, "m^2");
+  cboM3CarVKQ_ = car.Row<QComboBox>("Matrix data file:", "cboM3CarVKQ");
+  txtMassflowO_ = car.Row<NumericField>("Coolant flow rate:", "txtMassflowO", "kg/s");
+
+  auto area = [this] { ShowFaceArea(txtWidthIHE_, txtHeightIHE_, labFaceAreaIHE_); };
+  connect(txtWidthIHE_, &QLineEdit::textChanged, this, area);
+  connect(txtHeightIHE_, &QLineEdit::textChanged, this, area);
+
+  auto* layout = new QVBoxLayout(page);
+  layout->addLayout(rows.Layout());
+  layout->addWidget(Frame("Car", page, car.Layout()));
+  layout->addStretch();
+  return page;
+}
+
+QWidget* frmElementProperties::BuildHeatSourcePage() {
+  QWidget* page = Page("pageHeatSource", this);
+  PageGrid rows(page);
+  txtNameHS_ = rows.Row<QLineEdit>("Name:", "txtNameHS");
+  txtDescriptionHS_ = rows.Row<QLineEdit>("Description:", "txtDescriptionHS");
+  txtHSHeatRejection_ = rows.Row<NumericField>("Heat rejection to coolant:", "txtHSHeatRejection", "kW");
+  auto* layout = new QVBoxLayout(page);
+  layout->addLayout(rows.Layout());
+  layout->addStretch();
+  return page;
+}
+
+void frmElementProperties::ShowFaceArea(QLineEdit* width, QLineEdit* height, QLabel* area) {
+  area->setText(Q(ox::FaceAreaText(Std(width), Std(height))));
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening
+
+void frmElementProperties::Open(frmMain& main) {
+  frmElementProperties dialog(main);
+  dialog.Load();
+  dialog.exec();
+}
+
+void frmElementProperties::Load() {
+  try {
+    RestorePlacement(*this, &main_, kElementPropertiesSection, "Left", "Top");
+    FillMatrixLists();
+    for (QLabel* unit : labPressure_) unit->setText(ox::Options().IsPascals ? "Pa" : "Cp");
+    if (!ox::App().CurrentSystem) ox::App().CurrentSystem = ox::CCoolingSystem::MakeDefault();
+    editSystem_ = ox::App().CurrentSystem->Clone();
+    structureChanged_ = false;
+    BuildTree();
+    SelectTreeItem(1);
+    SetEditObject(1);
+    ShowPage();
+  } catch (const std::exception&) {
+    ox::Platform().Beep();
+  }
+}
+
+void frmElementProperties::FillMatrixLists() {
+  int selected = 0;
+  ox::FillFileList(ox::Options().DataPath, matrixEntries_, selected, "*.vkq");
+  for (QComboBox* box : {cboM1CarVKQ_, cboM1ModelVKQ_, cboM3CarVKQ_}) {
+    box->clear();
+    for (const std::string& entry : matrixEntries_) box->addItem(Q(entry));
+    box->setCurrentIndex(selected);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The tree
+
+void frmElementProperties::BuildTree() {
+  outline_.Build(*editSystem_);
+  selecting_ = true;
+  tvwSystem_->clear();
+  treeNodes_.clear();
+  for (int i = 1; i <= outline_.Count(); ++i) {
+    const ox::OutlineNode& node = outline_.Node(i);
+    QTreeWidgetItem* item = node.parent == 0
+                                ? new QTreeWidgetItem(tvwSystem_)
+                                : new QTreeWidgetItem(treeNodes_[static_cast<std::size_t>(node.parent - 1)]);
+    item->setText(0, Q(node.text));
+    item->setData(0, Qt::UserRole, Q(node.key));
+    treeNodes_.push_back(item);
+  }
+  tvwSystem_->expandAll();
+  selecting_ = false;
+}
+
+void frmElementProperties::RefreshTreeNames() {
+  outline_.RefreshNames(*editSystem_);
+  for (int i = 1; i <= outline_.Count() && i <= static_cast<int>(treeNodes_.size()); ++i)
+    treeNodes_[static_cast<std::size_t>(i - 1)]->setText(0, Q(outline_.Node(i).text));
+}
+
+QTreeWidgetItem* frmElementProperties::TreeNode(int index) const {
+  if (index < 1 || index > static_cast<int>(treeNodes_.size())) return nullptr;
+  return treeNodes_[static_cast<std::size_t>(index - 1)];
+}
+
+void frmElementProperties::SelectTreeItem(int index) {
+  selecting_ = true;
+  if (QTreeWidgetItem* item = TreeNode(index)) tvwSystem_->setCurrentItem(item);
+  selectedNode_ = index;
+  selecting_ = false;
+}
+
+void frmElementProperties::TreeSelectionChanged() {
+  if (selecting_) return;
+  const int index = static_cast<int>(
+      std::find(treeNodes_.begin(), treeNodes_.end(), tvwSystem_->currentItem()) - treeNodes_.begin()) + 1;
+  if (index < 1 || index > static_cast<int>(treeNodes_.size()) || index == selectedNode_) return;
+  SelectNode(index);
+}
+
+void frmElementProperties::SelectNode(int index) {
+  const int previous = selectedNode_;
+  try {
+    StorePage();
+  } catch (const std::exception&) {
+    // A field that cannot be stored (a step count beyond any grid): the page stays, so
+    // the user sees what to mend.
+    ox::Platform().Beep();
+    SelectTreeItem(previous);
+    return;
+  }
+  SelectTreeItem(index);
+  try {
+    SetEditObject(index);
+    ShowPage();
+    RefreshTreeNames();
+  } catch (const std::exception&) {
+    ox::Platform().Beep();
+  }
+}
+
+void frmElementProperties::SetEditObject(int index) {
+  editObject_ = outline_.Target(*editSystem_, index);
+  selectedNode_ = index;
+}
+
+// ---------------------------------------------------------------------------------------
+// Pages
+
+void frmElementProperties::ShowPage() {
+  for (int i = 0; i < tabSystem_->count(); ++i) tabSystem_->setTabEnabled(i, false);
+  for (QPushButton* b : {cmdAdd_, cmdRemove_, cmdMoveUp_, cmdMoveDown_}) b->setEnabled(false);
+  const int page = ox::PageOf(editObject_);
+  if (page == ox::kNoPage) {
+    ox::Platform().MessageBox(ox::kNoEditableProperties, ox::MsgIcon::Information);
+    return;
+  }
+  pageIndex_ = page;
+  if (page == ox::kPageCircuit) cmdAdd_->setEnabled(true);
+  if (page >= ox::kPageDucted)
+    for (QPushButton* b : {cmdAdd_, cmdRemove_, cmdMoveUp_, cmdMoveDown_}) b->setEnabled(true);
+  tabSystem_->setTabEnabled(page, true);
+  tabSystem_->setCurrentIndex(page);
+
+  const bool isPascals = ox::Options().IsPascals;
+  switch (page) {
+    case ox::kPageEnvironment: {
+      const ox::EnvironmentPage p = ox::LoadEnvironmentPage(*editObject_.environment);
+      txtNameEnvironment_->setText(Q(p.name));
+      txtDescriptionEnvironment_->setText(Q(p.description));
+      txtTtrackC_->setText(Q(p.airTemperature));
+      txtVCar_->setText(Q(p.carVelocity));
+      txtVMinPC_->setText(Q(p.speedMinPC));
+      txtVSteps_->setText(Q(p.speedSteps));
+      txtHMinPC_->setText(Q(p.heatMinPC));
+      txtHSteps_->setText(Q(p.heatSteps));
+      break;
+    }
+    case ox::kPageCircuit: {
+      const ox::CircuitPage p = ox::LoadCircuitPage(*editObject_.circuit);
+      txtNameCircuit_->setText(Q(p.name));
+      txtDescriptionEngine_->setText(Q(p.description));
+      txtHR_->setText(Q(p.heatRejection));
+      txtMassflowW_->setText(Q(p.massFlow));
+      break;
+    }
+    case ox::kPageDucted: {
+      const auto& dhe = dynamic_cast<const ox::CDuctedHeatExchanger&>(*editObject_.element);
+      loadedDucted_ = ox::LoadDuctedPage(dhe, isPascals, matrixEntries_);
+      const ox::DuctedPage& p = loadedDucted_;
+      txtNameDHE_->setText(Q(p.name));
+      txtDescriptionDHE_->setText(Q(p.description));
+      txtAngle_->setText(Q(p.angle));
+      txtHeight_->setText(Q(p.height));
+      txtWidth_->setText(Q(p.width));
+      labFaceArea_->setText(Q(p.faceArea));
+      SelectEntry(cboM1CarVKQ_, p.carFile);
+      SelectEntry(cboM1ModelVKQ_, p.modelFile);
+      txtVtun_->setText(Q(p.tunnelVelocity));
+      txtTtunC_->setText(Q(p.tunnelTemperature));
+      txtP2_->setText(Q(p.pressureFront));
+      txtP3_->setText(Q(p.pressureBack));
+      txtP1b_->setText(Q(p.pressureFrontBlanked));
+      break;
+    }
+    case ox::kPageIntercooled: {
+      const auto& ihe = dynamic_cast<const ox::CIntercooledHeatExchanger&>(*editObject_.element);
+      loadedIntercooled_ = ox::LoadIntercooledPage(ihe, matrixEntries_);
+      const ox::IntercooledPage& p = loadedIntercooled_;
+      txtNameIHE_->setText(Q(p.name));
+      txtDescriptionIHE_->setText(Q(p.description));
+      txtHeatRejectionIHE_->setText(Q(p.heatRejection));
+      if (p.coolant == ox::kCoolantWater) optWater_->setChecked(true);
+      if (p.coolant == ox::kCoolantOil) optOil_->setChecked(true);
+      txtHeightIHE_->setText(Q(p.height));
+      txtWidthIHE_->setText(Q(p.width));
+      labFaceAreaIHE_->setText(Q(p.faceArea));
+      SelectEntry(cboM3CarVKQ_, p.file);
+      txtMassflowO_->setText(Q(p.massFlow));
+      break;
+    }
+    case ox::kPageHeatSource: {
+      const auto& source = dynamic_cast<const ox::CHeatSource&>(*editObject_.element);
+      const ox::HeatSourcePage p = ox::LoadHeatSourcePage(source);
+      txtNameHS_->setText(Q(p.name));
+      txtDescriptionHS_->setText(Q(p.description));
+      txtHSHeatRejection_->setText(Q(p.heatRejection));
+      for (QLineEdit* field : {txtNameHS_, txtDescriptionHS_, static_cast<QLineEdit*>(txtHSHeatRejection_)})
+        field->setEnabled(p.enabled);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void frmElementProperties::StorePage() {
+  if (!editSystem_ || ox::PageOf(editObject_) != pageIndex_) return;
+  const bool isPascals = ox::Options().IsPascals;
+  switch (pageIndex_) {
+    case ox::kPageEnvironment: {
+      ox::EnvironmentPage p;
+      p.description = Std(txtDescriptionEnvironment_);
+      p.airTemperature = Std(txtTtrackC_);
+      p.carVelocity = Std(txtVCar_);
+      p.speedMinPC = Std(txtVMinPC_);
+      p.speedSteps = Std(txtVSteps_);
+      p.heatMinPC = Std(txtHMinPC_);
+      p.heatSteps = Std(txtHSteps_);
+      ox::StoreEnvironmentPage(p, *editObject_.environment);
+      break;
+    }
+    case ox::kPageCircuit:
+      ox::StoreCircuitPage({Std(txtNameCircuit_), Std(txtDescriptionEngine_), Std(txtHR_), Std(txtMassflowW_)},
+                           *editObject_.circuit);
+      break;
+    case ox::kPageDucted: {
+      ox::DuctedPage p;
+      p.name = Std(txtNameDHE_);
+      p.description = Std(txtDescriptionDHE_);
+      p.angle = Std(txtAngle_);
+      p.height = Std(txtHeight_);
+      p.width = Std(txtWidth_);
+      p.carFile = cboM1CarVKQ_->currentText().toStdString();
+      p.modelFile = cboM1ModelVKQ_->currentText().toStdString();
+      p.tunnelVelocity = Std(txtVtun_);
+      p.tunnelTemperature = Std(txtTtunC_);
+      p.pressureFront = Std(txtP2_);
+      p.pressureBack = Std(txtP3_);
+      p.pressureFrontBlanked = Std(txtP1b_);
+      ox::StoreDuctedPage(p, loadedDucted_, dynamic_cast<ox::CDuctedHeatExchanger&>(*editObject_.element),
+                          isPascals);
+      loadedDucted_.carFile = p.carFile;
+      loadedDucted_.modelFile = p.modelFile;
+      break;
+    }
+    case ox::kPageIntercooled: {
+      ox::IntercooledPage p;
+      p.name = Std(txtNameIHE_);
+      p.description = Std(txtDescriptionIHE_);
+      p.heatRejection = Std(txtHeatRejectionIHE_);
+      p.coolant = optWater_->isChecked() ? ox::kCoolantWater : optOil_->isChecked() ? ox::kCoolantOil : 0;
+      p.height = Std(txtHeightIHE_);
+      p.width = Std(txtWidthIHE_);
+      p.file = cboM3CarVKQ_->currentText().toStdString();
+      p.massFlow = Std(txtMassflowO_);
+      ox::StoreIntercooledPage(p, loadedIntercooled_,
+                               dynamic_cast<ox::CIntercooledHeatExchanger&>(*editObject_.element));
+      loadedIntercooled_.file = p.file;
+      break;
+    }
+    case ox::kPageHeatSource:
+      ox::StoreHeatSourcePage({Std(txtNameHS_), Std(txtDescriptionHS_), Std(txtHSHeatRejection_), true},
+                              dynamic_cast<ox::CHeatSource&>(*editObject_.element));
+      break;
+    default:
+      return;
+  }
+  editSystem_->Build();
+}
+
+// ---------------------------------------------------------------------------------------
+// Buttons
+
+void frmElementProperties::cmdAdd_Click() {
+  try {
+    const int kind = frmAddElement::Ask(this);
+    const std::optional<int> added = ox::AddElement(*editSystem_, outline_, selectedNode_, kind);
+    if (!added) return;
+    structureChanged_ = true;
+    // The tree is rebuilt around the page still shown; selecting the new element stores
+    // that page first.
+    BuildTree();
+    SelectTreeItem(selectedNode_);
+    SelectNode(*added);
+  } catch (const std::exception&) {
+    ox::Platform().Beep();
+  }
+}
+
+void frmElementProperties::cmdRemove_Click() {
+  try {
+    const std::optional<int> next = ox::RemoveElement(*editSystem_, outline_, selectedNode_);
+    if (!next) {
+      ox::Platform().Beep();
+      return;
+    }
+    structureChanged_ = true;
+    // The removed element's page is dropped unstored.
+    BuildTree();
+    SelectTreeItem(*next);
+    SetEditObject(*next);
+    ShowPage();
+  } catch (const std::exception&) {
+    ox::Platform().Beep();
+  }
+}
+
+void frmElementProperties::cmdMoveUp_Click() {
+  try {
+    const std::optional<ox::MoveOutcome> outcome = ox::MoveElement(*editSystem_, outline_, selectedNode_, true);
+    if (!outcome || !outcome->moved) ox::Platform().Beep();
+    if (!outcome) return;
+    if (outcome->moved) structureChanged_ = true;
+    BuildTree();
+    SelectTreeItem(outcome->selected);
+  } catch (const std::exception&) {
+    ox::Platform().Beep();
+  }
+}
+
+void frmElementProperties::cmdMoveDown_Click() {
+  try {
+    const std::optional<ox::MoveOutcome> outcome = ox::MoveElement(*editSystem_, outline_, selectedNode_, false);
+    if (!outcome || !outcome->moved) ox::Platform().Beep();
+    if (!outcome) return;
+    if (outcome->moved) structureChanged_ = true;
+    BuildTree();
+    SelectTreeItem(outcome->selected);
+  } catch (const std::exception&) {
+    ox::Platform().Beep();
+  }
+}
+
+bool frmElementProperties::Apply() {
+  if (!editSystem_) return false;
+  try {
+    StorePage();
+    RefreshTreeNames();
+    std::string report;
+    if (!editSystem_->IsValid(report) &&
+        !frmWarn::Ask(this, kWarnTopProperties, kWarnBottomProperties, report))
+      return false;
+    // The main window receives a copy: the editor goes on with its own, so a later
+    // Apply is a change of its own and Cancel never touches the current document.
+    std::unique_ptr<ox::CCoolingSystem> next = editSystem_->Clone();
+    // Elements added, removed or moved: the shown channel starts again from the first.
+    if (structureChanged_) ox::Selection().ResetSelection(*next);
+    main_.ApplyDocument(std::move(next), kApplyStepName);
+    structureChanged_ = false;
+    SavePlacement(*this, kElementPropertiesSection, "Left", "Top");
+    return true;
+  } catch (const std::exception&) {
+    ox::Platform().MessageBox(kCalculateFailed, ox::MsgIcon::Information);
+    return false;
+  }
+}
+
+void frmElementProperties::cmdApply_Click() { Apply(); }
+
+void frmElementProperties::cmdOk_Click() {
+  if (Apply()) accept();
+}
+
+void frmElementProperties::cmdCancel_Click() { reject(); }
+
+}  // namespace oxui

@@ -1,0 +1,132 @@
+#pragma once
+// frmElementProperties: "System Properties", the editor of every input of the cooling
+// system. It works on a copy of the current document: the tree shows the copy's items
+// and elements, one of five pages the selected one's properties; elements are added,
+// removed and moved in the copy. Apply (or OK) validates the copy, asks through the
+// warning window when it is invalid, and hands a copy of it to the main window as one
+// applied change; Cancel drops what was not applied. The page rules live in
+// app/element_properties.h; this class moves text between them and its widgets.
+#include <QDialog>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/element_properties.h"
+#include "model/cooling_system.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace oxui {
+
+class frmMain;
+class NumericField;
+
+inline constexpr const char* kElementPropertiesSection = "ElementProperties";
+inline constexpr const char* kApplyStepName = "System Properties";
+
+class frmElementProperties : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit frmElementProperties(frmMain& main, QWidget* parent = nullptr);
+  ~frmElementProperties() override;
+
+  // Opens the editor on a copy of the current document: its place, the matrix file
+  // lists, the tree with the environment selected and its page. A failure beeps and
+  // leaves the dialog as far as it got.
+  void Load();
+  // The main window's command: Load, then the modal dialog until it unloads.
+  static void Open(frmMain& main);
+
+  // The buttons' work, callable as the buttons are pressed.
+  void cmdAdd_Click();
+  void cmdRemove_Click();
+  void cmdMoveUp_Click();
+  void cmdMoveDown_Click();
+  void cmdApply_Click();
+  void cmdOk_Click();
+  void cmdCancel_Click();
+  // Stores the page and makes the copy current (see the class comment); true when the
+  // changes were applied.
+  bool Apply();
+
+  // Selects a tree node (1-based, in tree order) as a click on it does.
+  void SelectNode(int index);
+  int SelectedNode() const { return selectedNode_; }
+  int PageIndex() const { return pageIndex_; }
+  ox::CCoolingSystem& EditSystem() { return *editSystem_; }
+  const ox::EditTarget& EditObject() const { return editObject_; }
+  QTreeWidgetItem* TreeNode(int index) const;
+
+ private:
+  void BuildWindow();
+  QWidget* BuildEnvironmentPage();
+  QWidget* BuildCircuitPage();
+  QWidget* BuildDuctedPage();
+  QWidget* BuildIntercooledPage();
+  QWidget* BuildHeatSourcePage();
+  void FillMatrixLists();
+  void BuildTree();
+  void RefreshTreeNames();
+  void SetEditObject(int index);
+  void ShowPage();
+  // Writes the page's fields into EditObject and builds the copy; raises what a setter
+  // or the build raises.
+  void StorePage();
+  void TreeSelectionChanged();
+  void SelectTreeItem(int index);
+  void ShowFaceArea(QLineEdit* width, QLineEdit* height, QLabel* area);
+
+  frmMain& main_;
+  std::unique_ptr<ox::CCoolingSystem> editSystem_;
+  ox::SystemOutline outline_;
+  ox::EditTarget editObject_;
+  int selectedNode_ = 0;
+  int pageIndex_ = ox::kNoPage;
+  bool structureChanged_ = false;  // elements added, removed or moved since the last apply
+  bool selecting_ = false;         // the tree's selection is being set by the code
+  std::vector<std::string> matrixEntries_;
+  ox::DuctedPage loadedDucted_;
+  ox::IntercooledPage loadedIntercooled_;
+
+  QTreeWidget* tvwSystem_ = nullptr;
+  std::vector<QTreeWidgetItem*> treeNodes_;  // node i at [i - 1]
+  QTabWidget* tabSystem_ = nullptr;
+  QPushButton *cmdAdd_ = nullptr, *cmdRemove_ = nullptr, *cmdMoveUp_ = nullptr, *cmdMoveDown_ = nullptr;
+  QPushButton *cmdOk_ = nullptr, *cmdApply_ = nullptr, *cmdCancel_ = nullptr;
+
+  // Page 0, environment.
+  QLineEdit *txtNameEnvironment_ = nullptr, *txtDescriptionEnvironment_ = nullptr;
+  NumericField *txtTtrackC_ = nullptr, *txtVCar_ = nullptr, *txtVMinPC_ = nullptr, *txtVSteps_ = nullptr;
+  NumericField *txtHMinPC_ = nullptr, *txtHSteps_ = nullptr;
+  // Page 1, circuit.
+  QLineEdit *txtNameCircuit_ = nullptr, *txtDescriptionEngine_ = nullptr;
+  NumericField *txtHR_ = nullptr, *txtMassflowW_ = nullptr;
+  // Page 2, ducted heat exchanger.
+  QLineEdit *txtNameDHE_ = nullptr, *txtDescriptionDHE_ = nullptr;
+  NumericField *txtAngle_ = nullptr, *txtHeight_ = nullptr, *txtWidth_ = nullptr;
+  QLabel* labFaceArea_ = nullptr;
+  QComboBox *cboM1CarVKQ_ = nullptr, *cboM1ModelVKQ_ = nullptr;
+  NumericField *txtVtun_ = nullptr, *txtTtunC_ = nullptr, *txtP2_ = nullptr, *txtP3_ = nullptr, *txtP1b_ = nullptr;
+  std::vector<QLabel*> labPressure_;
+  // Page 3, intercooled heat exchanger.
+  QLineEdit *txtNameIHE_ = nullptr, *txtDescriptionIHE_ = nullptr;
+  NumericField* txtHeatRejectionIHE_ = nullptr;
+  QRadioButton *optWater_ = nullptr, *optOil_ = nullptr;
+  NumericField *txtHeightIHE_ = nullptr, *txtWidthIHE_ = nullptr, *txtMassflowO_ = nullptr;
+  QLabel* labFaceAreaIHE_ = nullptr;
+  QComboBox* cboM3CarVKQ_ = nullptr;
+  // Page 4, heat source.
+  QLineEdit *txtNameHS_ = nullptr, *txtDescriptionHS_ = nullptr;
+  NumericField* txtHSHeatRejection_ = nullptr;
+};
+
+}  // namespace oxui
