@@ -109,7 +109,7 @@ void frmElementProperties::BuildWindow() {
   tvwSystem_->setObjectName("tvwSystem");
   tvwSystem_->setHeaderHidden(true);
   tvwSystem_->setColumnCount(1);
-  tvwSystem_->setMinimumWidth(190);
+  tvwSystem_->setMinimumWidth(140);
   connect(tvwSystem_, &QTreeWidget::currentItemChanged, this, [this] { TreeSelectionChanged(); });
 
   auto button = [this](QPushButton*& b, const char* name, const char* caption) {
@@ -143,27 +143,18 @@ void frmElementProperties::BuildWindow() {
   tabSystem_->addTab(BuildIntercooledPage(), "Intercooled Heat Exchanger");
   tabSystem_->addTab(BuildHeatSourcePage(), "Heat Source");
 
-  auto* left = new QVBoxLayout;
-  left->addWidget(tvwSystem_, 1);
-  auto* treeButtons = new QGridLayout;
-  treeButtons->addWidget(cmdAdd_, 0, 0);
-  treeButtons->addWidget(cmdRemove_, 0, 1);
-  treeButtons->addWidget(cmdMoveUp_, 1, 0);
-  treeButtons->addWidget(cmdMoveDown_, 1, 1);
-  left->addLayout(treeButtons);
-
+  // The tree beside the pages; below them the tree's buttons and the dialog's, so the
+  // dialog fits a screen 800 pixels wide.
+  auto* top = new QHBoxLayout;
+  top->addWidget(tvwSystem_);
+  top->addWidget(tabSystem_, 1);
   auto* bottom = new QHBoxLayout;
+  for (QPushButton* b : {cmdAdd_, cmdRemove_, cmdMoveUp_, cmdMoveDown_}) bottom->addWidget(b);
   bottom->addStretch();
-  bottom->addWidget(cmdOk_);
-  bottom->addWidget(cmdApply_);
-  bottom->addWidget(cmdCancel_);
-  auto* right = new QVBoxLayout;
-  right->addWidget(tabSystem_, 1);
-  right->addLayout(bottom);
-
-  auto* layout = new QHBoxLayout(this);
-  layout->addLayout(left);
-  layout->addLayout(right, 1);
+  for (QPushButton* b : {cmdOk_, cmdApply_, cmdCancel_}) bottom->addWidget(b);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top, 1);
+  layout->addLayout(bottom);
 }
 
 QWidget* frmElementProperties::BuildEnvironmentPage() {

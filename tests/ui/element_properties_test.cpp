@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -454,7 +455,8 @@ TEST_F(ElementProperties, F4AndTheToolbarButtonOpenTheModalEditor) {
 
 TEST_F(ElementProperties, TheDialogReopensWhereItWasWhenChangesWereLastApplied) {
   Open();
-  editor->move(editor->pos() + QPoint(37, 23));
+  // A place other than the centre, on the screen whatever its size.
+  editor->move(editor->screen()->availableGeometry().topLeft() + QPoint(3, 17));
   const QPoint applied = editor->pos();
   Button("cmdApply").click();
   editor->move(applied + QPoint(50, 50));
