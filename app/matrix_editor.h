@@ -14,9 +14,6 @@ namespace ox {
 // The texts the editor shows.
 inline constexpr const char* kMatrixSizeMustBePositive = "Both grid sizes must be greater than 0";
 inline constexpr const char* kMatrixSizeResetQuestion = "Changing grid size will reset all data. Proceed anyway?";
-inline constexpr const char* kMatrixWarnTop = "The following possible problems were found:";
-inline constexpr const char* kMatrixWarnBottom =
-    "Depending on the type of matrix you are defining this may not matter.\r\nTry to complete operation anyway?";
 inline constexpr const char* kMatrixUnsavedQuestion =
     "The matrix data have been changed. Save the changes before going on?";
 inline constexpr const char* kMatrixEditorSection = "EditMatrixFile";

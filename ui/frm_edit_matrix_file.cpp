@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
-#include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -29,7 +28,8 @@
 #include "numerics/platform.h"
 #include "ui/matrix_grid.h"
 #include "ui/matrix_preview.h"
-#include "ui/qt_platform.h"
+#include "ui/frm_warn.h"
+#include "ui/window_placement.h"
 
 namespace oxui {
 namespace {
@@ -41,12 +41,6 @@ constexpr qint64 kMaxCsvBytes = 4 * 1024 * 1024;
 std::string FileNameOnly(const std::string& path) {
   const auto separator = path.find_last_of("/\\");
   return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
-// The doubtful values found before a save, with the question whether to save anyway.
-bool AskApplyAnyway(const std::string& top, const std::string& bottom, const std::string& report) {
-  return ox::Platform().MessageBox(top + "\r\n\r\n" + report + "\r\n\r\n" + bottom, ox::MsgIcon::Exclamation,
-                                   ox::MsgButtons::YesNo) == ox::MsgResult::Yes;
 }
 
 }  // namespace
@@ -193,33 +187,8 @@ void frmEditMatrixFile::BuildToolbar(QToolBar* bar) {
 
 QAction* frmEditMatrixFile::MenuItem(const QString& name) const { return findChild<QAction*>(name); }
 
-void frmEditMatrixFile::PlaceWindow() {
-  QWidget* owner = parentWidget();
-  const QString left = QString::fromStdString(ox::GetSetting(ox::kMatrixEditorSection, "Left", ""));
-  const QString top = QString::fromStdString(ox::GetSetting(ox::kMatrixEditorSection, "Top", ""));
-  const QScreen* s = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
-  const double dpi = s && s->logicalDotsPerInchX() > 0 ? s->logicalDotsPerInchX() : 96.0;
-  QPoint at;
-  if (!left.isEmpty() && !top.isEmpty()) {
-    at = QPoint(static_cast<int>(std::lround(ox::ToNumber(left.toStdString()) * dpi / 1440.0)),
-                static_cast<int>(std::lround(ox::ToNumber(top.toStdString()) * dpi / 1440.0)));
-    at = QPoint(std::max(at.x(), 0), std::max(at.y(), 0));
-  } else if (owner) {
-    QRect place(QPoint(0, 0), frameGeometry().size());
-    place.moveCenter(owner->frameGeometry().center());
-    at = place.topLeft();
-  }
-  // Never out of reach on a screen that has gone or shrunk.
-  if (s) {
-    const QRect room = s->availableGeometry();
-    at.setX(std::max(room.left(), std::min(at.x(), room.right() - width())));
-    at.setY(std::max(room.top(), std::min(at.y(), room.bottom() - height())));
-  }
-  move(at);
-}
-
 void frmEditMatrixFile::Load() {
-  PlaceWindow();
+  RestorePlacement(*this, parentWidget(), ox::kMatrixEditorSection, "Left", "Top");
   tabs_->setCurrentIndex(0);
   txtRows_->setValue(static_cast<int>(
       ox::ToNumber(ox::GetSetting(ox::kMatrixEditorSection, "NRows", std::to_string(ox::kMatrixDefaultRows)))));
@@ -343,7 +312,7 @@ bool frmEditMatrixFile::OpenFile(const std::string& fileName) {
 bool frmEditMatrixFile::SaveTo(const std::string& fileName) {
   const ox::MatrixGrids grids = Grids();
   const std::string report = ox::ValidateMatrixGrids(grids);
-  if (!report.empty() && !AskApplyAnyway(ox::kMatrixWarnTop, ox::kMatrixWarnBottom, report)) return false;
+  if (!report.empty() && !frmWarn::Ask(this, kWarnTopMatrix, kWarnBottomMatrix, report)) return false;
   try {
     ox::WriteMatrixContent(fileName, Description(), grids);
   } catch (const ox::OxError& e) {
@@ -470,11 +439,7 @@ void frmEditMatrixFile::mnuHelpMatrixFiles_Click() { ox::Platform().ShowHelp(ox:
 void frmEditMatrixFile::mnuFClose_Click() { close(); }
 
 void frmEditMatrixFile::SaveSettings() {
-  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  const double dpi = s && s->logicalDotsPerInchX() > 0 ? s->logicalDotsPerInchX() : 96.0;
-  const QPoint at = frameGeometry().topLeft();
-  ox::SaveSetting(ox::kMatrixEditorSection, "Left", ox::FormatGeneral(std::round(at.x() * 1440.0 / dpi)));
-  ox::SaveSetting(ox::kMatrixEditorSection, "Top", ox::FormatGeneral(std::round(at.y() * 1440.0 / dpi)));
+  SavePlacement(*this, ox::kMatrixEditorSection, "Left", "Top");
   ox::SaveSetting(ox::kMatrixEditorSection, "NRows", txtRows_->text().toStdString());
   ox::SaveSetting(ox::kMatrixEditorSection, "NCols", txtCols_->text().toStdString());
 }

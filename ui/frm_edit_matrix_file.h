@@ -83,7 +83,6 @@ class frmEditMatrixFile : public QDialog {
   void UpdateCaption();
   void RedrawPreview();
   void SaveSettings();
-  void PlaceWindow();
 
   MatrixGrid* grdHeatTransfer_ = nullptr;
   MatrixGrid* grdPressureDrop_ = nullptr;

@@ -16,6 +16,7 @@
 #include "app/options.h"
 #include "app/options_page.h"
 #include "numerics/platform.h"
+#include "ui/numeric_field.h"
 
 namespace oxui {
 
@@ -63,7 +64,8 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
                             Capacity{"&Water specific heat capacity:", "txtCpWater", &txtCpWater_},
                             Capacity{"&Oil specific heat capacity:", "txtCpOil", &txtCpOil_}}) {
     auto* label = new QLabel(c.caption, this);
-    *c.box = new QLineEdit(this);
+    // Red while the text is no number: OK would refuse it.
+    *c.box = new NumericField(this);
     (*c.box)->setObjectName(c.name);
     (*c.box)->setMaximumWidth(100);
     label->setBuddy(*c.box);

@@ -133,24 +133,29 @@ TEST_F(MatrixEditor, AZeroCoefficientIsReportedAndAcceptingSavesIt) {
   ShowValid("0");
   const std::string path = dir.File("zero.vkq");
   Fake().fileAnswers.push_back(path);
-  Fake().answers.push_back(ox::MsgResult::Yes);
+  oxtest::WarnAnswers warn(true);
   ASSERT_TRUE(editor.mnuFSave_Click());
-  ASSERT_EQ(Fake().messages.size(), 1u);
-  const std::string shown = Fake().messages[0].text;
-  EXPECT_NE(shown.find("The following possible problems were found:"), std::string::npos);
-  EXPECT_NE(shown.find("Heat transfer coefficient table:\r\n--------------------------------\r\n\r\n"
-                       "All HTC values must be greater than 0."),
-            std::string::npos);
+  ASSERT_EQ(warn.reports.size(), 1u);
+  EXPECT_EQ(warn.reports[0],
+            "Heat transfer coefficient table:\n--------------------------------\n\n"
+            "All HTC values must be greater than 0.");
   EXPECT_EQ(StoredTable(path, "HTData").At(1, 1), 0.0);
   EXPECT_EQ(editor.FileName(), path);
   EXPECT_FALSE(editor.IsModified());
+  EXPECT_TRUE(Fake().messages.empty());
 }
 
 TEST_F(MatrixEditor, DecliningTheWarningSavesNothing) {
   ShowValid("0");
+  editor.PressureDropGrid().item(0, 1)->setText("");
   Fake().fileAnswers.push_back(dir.File("zero.vkq"));
-  Fake().answers.push_back(ox::MsgResult::No);
+  oxtest::WarnAnswers warn(false);
   EXPECT_FALSE(editor.mnuFSave_Click());
+  ASSERT_EQ(warn.reports.size(), 1u);
+  EXPECT_EQ(warn.reports[0].rfind("Pressure drop table:\n--------------------\n\nAll PD values must be greater than 0."
+                                  "\n\nHeat transfer coefficient table:",
+                                  0),
+            0u);
   EXPECT_FALSE(std::filesystem::exists(dir.File("zero.vkq")));
 }
 

@@ -11,6 +11,7 @@
 #include "numerics/platform.h"
 #include "support/fake_platform.h"
 #include "ui/frm_options.h"
+#include "ui/numeric_field.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ TEST_F(OptionsDialog, FolderChooserAsksWithTheCurrentPathAndACancelChangesNothin
 TEST_F(OptionsDialog, ACapacityThatIsNoNumberIsRefusedAndTheDialogStaysOpen) {
   dialog.show();
   Box("txtCpOil")->setText("two");
+  EXPECT_FALSE(dialog.findChild<oxui::NumericField*>("txtCpOil")->IsNumber());  // shown in red
   Option("optCoefficients")->click();
   dialog.cmdOK_Click();
   ASSERT_EQ(Fake().messages.size(), 1u);
