@@ -2,8 +2,9 @@
 # Pictures of the program's windows for the documentation: builds the desktop program
 # and lets it grab its own System, Range and Table views, the about box, the Options
 # dialog, the Matrix Data Editor (grid and preview) and the help window on the race car
-# example, on the offscreen platform, into docs/screenshots/. The user guide shows them,
-# in the repository and inside the program (ui/help.qrc), so rebuild after running this.
+# example, on the offscreen platform, into docs/screenshots/, with a page of the printed
+# report. The user guide shows them, in the repository and inside the program
+# (ui/help.qrc), so rebuild after running this.
 #   scripts/screenshots.sh [BUILD_DIR]        (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,4 +21,8 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -m 700 "$scratch/runtime"
 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
   "$build/bin/oxtavel" --screenshots docs/screenshots examples/race-car.csy 2> >(grep -v "does not support" >&2)
+# A page of the printed report: the table (page 3 of the race car's).
+QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
+  "$build/bin/oxtavel" --report "$scratch/report.pdf" examples/race-car.csy
+pdftoppm -r 60 -png -f 3 -l 3 -singlefile "$scratch/report.pdf" docs/screenshots/report-table
 ls -l docs/screenshots/*.png

@@ -26,10 +26,12 @@
 #include "numerics/numtext.h"
 #include "numerics/platform.h"
 #include "app/help_topics.h"
+#include "ui/export_menu.h"
 #include "ui/frm_about.h"
 #include "ui/frm_edit_matrix_file.h"
 #include "ui/frm_element_properties.h"
 #include "ui/frm_options.h"
+#include "ui/frm_print.h"
 #include "ui/output.h"
 #include "ui/output_grid.h"
 #include "ui/range_chart.h"
@@ -107,6 +109,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
 frmMain::~frmMain() {
   delete about_;
+  delete print_;
   if (g_instance == this) g_instance = nullptr;
 }
 
@@ -130,8 +133,11 @@ void frmMain::BuildMenus() {
   AddMenuItem(mnuFile_, "mnuFSave", "&Save", QKeySequence("Ctrl+S"), &frmMain::mnuFSave_Click);
   AddMenuItem(mnuFile_, "mnuFSaveAs", "Save &As...", QKeySequence(), &frmMain::mnuFSaveAs_Click);
   mnuFile_->addSeparator()->setObjectName("mnuFSep1");
+  mnuFExport_ = AddExportMenu(*mnuFile_);
+  mnuFPrintPreview_ = AddMenuItem(mnuFile_, "mnuFPrintPreview", "Print Pre&view...", QKeySequence(),
+                                  &frmMain::mnuFPrintPreview_Click);
   mnuFPrint_ = AddMenuItem(mnuFile_, "mnuFPrint", "&Print...", QKeySequence("Ctrl+P"), &frmMain::mnuFPrint_Click);
-  mnuFPrint_->setEnabled(false);
+  for (QAction* item : {mnuFExport_->menuAction(), mnuFPrintPreview_, mnuFPrint_}) item->setEnabled(false);
   // The recent files: separators at 0 and max + 1, the files between them, hidden until
   // they hold a path.
   for (int i = 0; i <= kMruFiles + 1; ++i) {
@@ -284,6 +290,11 @@ frmAbout& frmMain::About() {
   return *about_;
 }
 
+frmPrint& frmMain::PrintDialog() {
+  if (!print_) print_ = new frmPrint(this);
+  return *print_;
+}
+
 double frmMain::TwipsPerPixelX() const {
   const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
@@ -423,6 +434,8 @@ void frmMain::ToggleViews(int viewCode) {
   if (QAction* range = ToolButton("range")) range->setEnabled(mnuVRange_->isEnabled());
   if (QAction* table = ToolButton("table")) table->setEnabled(mnuVTable_->isEnabled());
   if (QAction* print = ToolButton("print")) print->setEnabled(ox::ResultsAvailable());
+  mnuFPrintPreview_->setEnabled(mnuFPrint_->isEnabled());
+  mnuFExport_->menuAction()->setEnabled(mnuFPrint_->isEnabled());
   std::string folder, name, extension;
   ox::SplitPath(app.CurrentFileName, folder, name, extension);
   SetCaption(name.empty() ? "Untitled" : name);
@@ -578,8 +591,16 @@ void frmMain::mnuFPrint_Click() {
     ox::Platform().Beep();
     return;
   }
-  // The print dialog opens here.
+  try {
+    PrintDialog().Show();
+  } catch (const std::exception& e) {
+    const Failure f = FailureOf(e, "frmMain.mnuFPrint_Click");
+    ox::Platform().MessageBox(ErrorReport(kPrintFailed, f.number, f.description, f.source),
+                              ox::MsgIcon::Exclamation);
+  }
 }
+
+void frmMain::mnuFPrintPreview_Click() { ShowPrintPreview(PrintDialog().Printer(), this); }
 
 void frmMain::mnuFExit_Click() { close(); }
 

@@ -19,6 +19,7 @@ class QToolBar;
 namespace oxui {
 
 class frmAbout;
+class frmPrint;
 class OutputGrid;
 class RangeChart;
 class SystemView;
@@ -75,6 +76,7 @@ class frmMain : public QMainWindow {
   void mnuFSave_Click();
   void mnuFSaveAs_Click();
   void mnuFPrint_Click();
+  void mnuFPrintPreview_Click();
   void mnuFMRU_Click(int position);
   void mnuFExit_Click();
   void mnuVRange_Click();
@@ -95,6 +97,7 @@ class frmMain : public QMainWindow {
   QMenu& ViewMenu() { return *mnuView_; }
   QToolBar& Toolbar() { return *tlbToolbar_; }
   frmAbout& About();
+  frmPrint& PrintDialog();
   // The recent files list (nullptr before Load and after the window closed).
   ox::cMRUFileList* RecentFiles() { return mru_.get(); }
   // A menu item by its name ("mnuFOpen") or a toolbar button's action by its key.
@@ -125,6 +128,8 @@ class frmMain : public QMainWindow {
   QMenu* mnuTools_ = nullptr;
   QMenu* mnuHelp_ = nullptr;
   QAction* mnuFPrint_ = nullptr;
+  QAction* mnuFPrintPreview_ = nullptr;
+  QMenu* mnuFExport_ = nullptr;
   QAction* mnuFExit_ = nullptr;
   QAction* mnuVSystem_ = nullptr;
   QAction* mnuVRange_ = nullptr;
@@ -137,6 +142,7 @@ class frmMain : public QMainWindow {
   OutputGrid* grdOutput_ = nullptr;
   QTimer tmrTimer_;
   frmAbout* about_ = nullptr;
+  frmPrint* print_ = nullptr;
   std::unique_ptr<ox::cMRUFileList> mru_;
   bool resizePending_ = false;
   QSize lastSize_;

@@ -4,6 +4,10 @@
 //                                            of the main window, about.png, options.png,
 //                                            matrix-editor.png, matrix-preview.png,
 //                                            help.png and properties.png into DIR and ends
+//   oxtavel --report OUT.pdf FILE.csy        writes the printed report of FILE (system
+//                                            drawing, Range chart, table, input data) to
+//                                            OUT.pdf without a window, and ends; exit
+//                                            status 1 with the reason on stderr on failure
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,7 +18,9 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/channel_selection.h"
 #include "app/settings.h"
+#include "numerics/error.h"
 #include "numerics/numtext.h"
 #include "numerics/platform.h"
 #include "app/help_topics.h"
@@ -26,7 +32,9 @@
 #include "ui/frm_options.h"
 #include "ui/matrix_grid.h"
 #include "ui/qt_platform.h"
+#include "ui/output.h"
 #include "ui/qt_settings.h"
+#include "ui/report.h"
 
 namespace {
 
@@ -134,18 +142,82 @@ int Screenshots(const QString& folder, const QString& file) {
   return failures == 0 ? 0 : 1;
 }
 
+// The reason of a failure for the report's stderr line.
+std::string Reason(const std::exception& e) {
+  if (const auto* ox = dynamic_cast<const ox::OxError*>(&e))
+    return ox->Description() + " (" + std::to_string(ox->Number()) + ", " + ox->Source() + ")";
+  return e.what();
+}
+
+// A batch run's stderr carries only its own failure, not the platform's notes.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+int Report(const QString& output, const QString& file) {
+  // The user's options (data folder, specific heats) as the desktop program uses them;
+  // messages of the core go to stderr, as there is no one to click them away.
+  oxui::QtSettings settings;
+  ox::SetSettings(&settings);
+  int status = 1;
+  const std::string path = CommandLineFile(file);
+  const std::string target = output.toStdString();
+  try {
+    ox::StartUp();
+    if (!QFileInfo(QString::fromStdString(path)).isFile()) {
+      std::fprintf(stderr, "oxtavel: %s: no such file\n", path.c_str());
+    } else {
+      auto document = ox::CCoolingSystem::MakeDefault();
+      document->ReadData(path);
+      ox::AppState& app = ox::App();
+      app.CurrentSystem = std::move(document);
+      app.CurrentFileName = path;
+      ox::Selection().ResetSelection(*app.CurrentSystem);
+      try {
+        app.CurrentSystem->Refresh();
+      } catch (const std::exception& e) {
+        throw ox::OxError(ox::err::InvalidArgument, "CCoolingSystem.Refresh",
+                          std::string(oxui::kCalculateFailed) + " " + Reason(e));
+      }
+      oxui::ReportSources sources(*app.CurrentSystem, path);
+      oxui::WriteReportPdf(target, sources);
+      status = 0;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "oxtavel: cannot write the report of %s to %s: %s\n", path.c_str(), target.c_str(),
+                 Reason(e).c_str());
+  }
+  ox::App().CurrentSystem.reset();
+  ox::SetSettings(nullptr);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A report needs no display: it is drawn on Qt's offscreen platform.
+  const bool report = argc >= 2 && std::string(argv[1]) == "--report";
+  if (report) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietMessages);
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(ox::kAppName);
   QApplication::setOrganizationName(ox::kAppName);
   ox::DecimalSeparator() = QLocale().decimalPoint().isEmpty() ? '.' : QLocale().decimalPoint().at(0).toLatin1();
   if (ox::DecimalSeparator() == '\0') ox::DecimalSeparator() = '.';
 
+  const QStringList args = QApplication::arguments();
+  if (report) {
+    if (args.size() != 4) {
+      std::fprintf(stderr, "usage: oxtavel --report OUT.pdf FILE.csy\n");
+      return 1;
+    }
+    return Report(args[2], args[3]);
+  }
+
   oxui::QtPlatform platform;
   ox::SetPlatform(&platform);
-  const QStringList args = QApplication::arguments();
   if (args.size() >= 3 && args[1] == "--screenshots") {
     const int result = Screenshots(args[2], args.size() >= 4 ? args[3] : QString());
     ox::SetPlatform(nullptr);

@@ -101,6 +101,26 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
   }
 }
 
+RangeInputs SelectedRange(ox::CCoolingSystem& doc) {
+  const int16_t circuitIndex = ox::Selection().CircuitIndex(doc);
+  const char* circuitKey = circuitIndex == 1 ? "Water Circuit" : circuitIndex == 2 ? "Oil Circuit" : nullptr;
+  if (!circuitKey) ox::Raise(ox::err::ItemNotFound, "MOutput.RefreshOutput", "No circuit is selected");
+  ox::CEngineCircuit& circuit = doc.Circuit(circuitKey);
+  ox::CEnvironment& environment = doc.Environment();
+  RangeInputs in;
+  in.speedMin = ox::Sng(environment.AirSpeedMin());
+  in.speedMax = ox::Sng(environment.AirSpeedMax);
+  in.speedSteps = environment.RangeSpeedSteps;
+  in.heatSteps = environment.RangeHeatSteps;
+  in.heatMax = ox::Sng(circuit.HeatRejection);
+  in.heatMin = ox::Sng(circuit.HeatRejection * environment.HeatRejectionMinPC / 100);
+  ox::CElement& element = circuit.Item(ox::Selection().ElementIndex(doc));
+  const ox::CChannel& channel = element.Channels()->Item(ox::Selection().ChannelKey(doc));
+  in.channel = &channel;
+  in.values = &doc.Range(circuitIndex, ox::Selection().ElementIndex(doc), channel.Index);
+  return in;
+}
+
 void RefreshOutput(frmMain& main) {
   ox::AppState& app = ox::App();
   if (!app.CurrentSystem) return;
@@ -113,22 +133,7 @@ void RefreshOutput(frmMain& main) {
   }
   try {
     main.DrawSystem();
-    const int16_t circuitIndex = ox::Selection().CircuitIndex(doc);
-    const char* circuitKey = circuitIndex == 1 ? "Water Circuit" : circuitIndex == 2 ? "Oil Circuit" : nullptr;
-    if (!circuitKey) ox::Raise(ox::err::ItemNotFound, "MOutput.RefreshOutput", "No circuit is selected");
-    ox::CEngineCircuit& circuit = doc.Circuit(circuitKey);
-    ox::CEnvironment& environment = doc.Environment();
-    RangeInputs in;
-    in.speedMin = ox::Sng(environment.AirSpeedMin());
-    in.speedMax = ox::Sng(environment.AirSpeedMax);
-    in.speedSteps = environment.RangeSpeedSteps;
-    in.heatSteps = environment.RangeHeatSteps;
-    in.heatMax = ox::Sng(circuit.HeatRejection);
-    in.heatMin = ox::Sng(circuit.HeatRejection * environment.HeatRejectionMinPC / 100);
-    ox::CElement& element = circuit.Item(ox::Selection().ElementIndex(doc));
-    const ox::CChannel& channel = element.Channels()->Item(ox::Selection().ChannelKey(doc));
-    in.channel = &channel;
-    in.values = &doc.Range(circuitIndex, ox::Selection().ElementIndex(doc), channel.Index);
+    const RangeInputs in = SelectedRange(doc);
     FillTable(main.Table(), in);
     FillChart(main.RangePicture(), main.Chart(), in);
   } catch (const std::exception&) {

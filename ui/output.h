@@ -52,6 +52,10 @@ void FillTable(OutputGrid& grid, const RangeInputs& in);
 // Fills the chart; a failure leaves it as it stands, without a message.
 void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in);
 
+// The range inputs of the selected channel of a computed document; raises OxError when
+// the selection names no circuit, element or channel of it.
+RangeInputs SelectedRange(ox::CCoolingSystem& doc);
+
 // Recomputes the current document and redraws all three views (the one routine every
 // change of the document or of the selected channel ends in).
 void RefreshOutput(frmMain& main);

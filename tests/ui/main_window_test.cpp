@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
@@ -374,7 +375,20 @@ TEST_F(MainWindow, PrintIsGreyedUntilResultsAndBeepsWithoutThem) {
   EXPECT_EQ(Fake().beeps, 1);
   OpenByMenu(SaveSmallSystem("car.csy"));
   EXPECT_TRUE(Menu("mnuFPrint")->isEnabled());
+  // With results the Print dialog opens (and is cancelled here as soon as it shows).
+  QTimer closer;
+  closer.setInterval(20);
+  bool shown = false;
+  QObject::connect(&closer, &QTimer::timeout, [&shown] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "frmPrint") {
+      shown = true;
+      modal->close();
+    }
+  });
+  closer.start();
   window->mnuFPrint_Click();
+  closer.stop();
+  EXPECT_TRUE(shown);
   EXPECT_EQ(Fake().beeps, 1);
 }
 

@@ -1,0 +1,464 @@
+// Printing as the user sees it: the Print dialog's check boxes and stored choice, the
+// report printed to a PDF file and read back as text (page count, headers, the table's
+// lines and cells, page breaks), the failure report, the exports and the report written
+// without a window.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/channel_selection.h"
+#include "app/print_layout.h"
+#include "app/settings.h"
+#include "numerics/error.h"
+#include "numerics/numtext.h"
+#include "support/fake_platform.h"
+#include "ui/export_menu.h"
+#include "ui/frm_print.h"
+#include "ui/output.h"
+#include "ui/report.h"
+#include "ui_fixtures.h"
+
+namespace {
+
+using oxtest::Fake;
+
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+
+ProgramRun RunProgram(const QString& program, const QStringList& args) {
+  QProcess process;
+  process.start(program, args);
+  ProgramRun run;
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.out = process.readAllStandardOutput().toStdString();
+  run.err = process.readAllStandardError().toStdString();
+  return run;
+}
+
+int PageCount(const std::string& pdf) {
+  const ProgramRun info = RunProgram("pdfinfo", {QString::fromStdString(pdf)});
+  const auto at = info.out.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(info.out.substr(at + 6));
+}
+
+// The text of one page (1-based) or of all pages (0), in reading order.
+std::string PdfText(const std::string& pdf, int page = 0) {
+  QStringList args;
+  if (page > 0) args << "-f" << QString::number(page) << "-l" << QString::number(page);
+  args << QString::fromStdString(pdf) << "-";
+  return RunProgram("pdftotext", args).out;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The words of a page with their place, as pdftotext -tsv reports them (points).
+struct Word {
+  double left, top;
+  std::string text;
+};
+std::vector<Word> PdfWords(const std::string& pdf, int page) {
+  const ProgramRun run = RunProgram("pdftotext", {"-tsv", "-f", QString::number(page), "-l", QString::number(page),
+                                           QString::fromStdString(pdf), "-"});
+  std::vector<Word> words;
+  std::istringstream lines(run.out);
+  std::string line;
+  std::getline(lines, line);  // headings
+  while (std::getline(lines, line)) {
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    for (std::string v; std::getline(fields, v, '\t');) f.push_back(v);
+    if (f.size() < 12 || f[0] != "5") continue;  // level 5: a word
+    words.push_back({std::stod(f[6]), std::stod(f[7]), f[11]});
+  }
+  return words;
+}
+
+class Printing : public oxtest::MainWindowTest {
+ protected:
+  // Opens a saved small system with the given sweep.
+  void OpenSmallSystem(int speedSteps, int heatSteps, const std::string& name = "small.csy") {
+    window->FileOpen(SaveSmallSystem(name, speedSteps, heatSteps));
+    ASSERT_TRUE(ox::ResultsAvailable());
+    ASSERT_TRUE(Fake().messages.empty()) << Fake().messages[0].text;
+  }
+  // The Print dialog, opened without a modal loop, printing into a PDF file.
+  oxui::frmPrint& Dialog(const std::string& pdf) {
+    oxui::frmPrint& dialog = window->PrintDialog();
+    dialog.Load();
+    dialog.show();
+    dialog.Printer().setOutputFormat(QPrinter::PdfFormat);
+    dialog.Printer().setOutputFileName(QString::fromStdString(pdf));
+    return dialog;
+  }
+  ox::MemorySettings& Stored() { return static_cast<ox::MemorySettings&>(ox::Settings()); }
+  bool Has(const char* key) { return Stored().Has(ox::kAppName, "Print", key); }
+};
+
+TEST_F(Printing, PrintIsOfferedOnlyWithResults) {
+  for (const char* name : {"mnuFPrint", "mnuFPrintPreview", "mnuFExport"}) EXPECT_FALSE(Menu(name)->isEnabled()) << name;
+  window->mnuFPrint_Click();
+  EXPECT_EQ(Fake().beeps, 1);
+  OpenSmallSystem(3, 2);
+  for (const char* name : {"mnuFPrint", "mnuFPrintPreview", "mnuFExport"}) EXPECT_TRUE(Menu(name)->isEnabled()) << name;
+  EXPECT_TRUE(window->ToolButton("print")->isEnabled());
+}
+
+TEST_F(Printing, DialogShowsTheStoredChoiceAndKeepsOneItemTicked) {
+  ox::SaveSetting("Print", "Range", "0");
+  ox::SaveSetting("Print", "Table", "0");
+  ox::SaveSetting("Print", "Data", "0");
+  OpenSmallSystem(3, 2);
+  oxui::frmPrint& dialog = Dialog(dir.File("unused.pdf"));
+  EXPECT_EQ(dialog.windowTitle(), "Print");
+  const char* captions[] = {"&System", "&Range", "&Table", "&Data"};
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(dialog.chkPrint(i).text().toStdString(), captions[i - 1]);
+  EXPECT_EQ(dialog.cmdSetup().text(), "&Setup...");
+  EXPECT_TRUE(dialog.chkPrint(1).isChecked());
+  for (int i = 2; i <= 4; ++i) EXPECT_FALSE(dialog.chkPrint(i).isChecked());
+  // Unticking the last ticked box ticks it again.
+  dialog.chkPrint(1).click();
+  EXPECT_TRUE(dialog.chkPrint(1).isChecked());
+  // With another one ticked it can go.
+  dialog.chkPrint(3).click();
+  dialog.chkPrint(1).click();
+  EXPECT_FALSE(dialog.chkPrint(1).isChecked());
+  EXPECT_TRUE(dialog.chkPrint(3).isChecked());
+}
+
+TEST_F(Printing, CancelPrintsAndStoresNothing) {
+  OpenSmallSystem(3, 2);
+  const std::string pdf = dir.File("cancelled.pdf");
+  oxui::frmPrint& dialog = Dialog(pdf);
+  dialog.chkPrint(2).click();
+  dialog.cmdCancel().click();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  for (const char* key : ox::kPrintKeys) EXPECT_FALSE(Has(key)) << key;
+  // Opened again, the box is back as stored.
+  dialog.Load();
+  EXPECT_TRUE(dialog.chkPrint(2).isChecked());
+}
+
+TEST_F(Printing, SetupCancelledChangesNothing) {
+  OpenSmallSystem(3, 2);
+  oxui::frmPrint& dialog = Dialog(dir.File("x.pdf"));
+  int asked = 0;
+  dialog.setupDialog = [&asked](QPrinter&) {
+    ++asked;
+    return false;
+  };
+  dialog.cmdSetup().click();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(Fake().messages.empty());
+  EXPECT_EQ(dialog.Printer().outputFileName().toStdString(), dir.File("x.pdf"));
+}
+
+TEST_F(Printing, AllFourItemsMakeOneDocumentEachFromANewPageWithTheHeader) {
+  OpenSmallSystem(5, 4);
+  const std::string pdf = dir.File("all.pdf");
+  oxui::frmPrint& dialog = Dialog(pdf);
+  dialog.cmdOK().click();
+  ASSERT_TRUE(Fake().messages.empty()) << Fake().messages[0].text;
+  EXPECT_FALSE(dialog.isVisible());
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(PageCount(pdf), 4);
+  const std::string all = PdfText(pdf);
+  EXPECT_EQ(Count(all, "Oxtavel 2.3.0"), 4);
+  EXPECT_EQ(Count(all, "File name: small\n"), 4);
+  EXPECT_EQ(Count(all, "Printed on "), 4);
+  // In the order System, Range, Table, Data, each on its own page.
+  EXPECT_NE(PdfText(pdf, 1).find("Radiator"), std::string::npos);
+  EXPECT_NE(PdfText(pdf, 2).find("Car speed [m/s]"), std::string::npos);
+  EXPECT_NE(PdfText(pdf, 3).find("[m/s]"), std::string::npos);
+  const std::string data = PdfText(pdf, 4);
+  EXPECT_NE(data.find("Specific heat capacities:"), std::string::npos);
+  EXPECT_NE(data.find("Water = 4.2 [kJ/kg.C]"), std::string::npos);
+  EXPECT_NE(data.find("Environment:"), std::string::npos);
+  // The choice is stored on OK.
+  for (const char* key : ox::kPrintKeys) EXPECT_EQ(ox::GetSetting("Print", key, "?"), "1") << key;
+}
+
+TEST_F(Printing, ChosenItemsOnlyAndTheChoiceStored) {
+  OpenSmallSystem(3, 2);
+  const std::string pdf = dir.File("two.pdf");
+  oxui::frmPrint& dialog = Dialog(pdf);
+  dialog.chkPrint(1).click();
+  dialog.chkPrint(3).click();
+  dialog.cmdOK().click();
+  EXPECT_EQ(PageCount(pdf), 2);
+  EXPECT_NE(PdfText(pdf, 1).find("Car speed [m/s]"), std::string::npos);
+  EXPECT_NE(PdfText(pdf, 2).find("Specific heat capacities:"), std::string::npos);
+  EXPECT_EQ(ox::GetSetting("Print", "System", "?"), "0");
+  EXPECT_EQ(ox::GetSetting("Print", "Range", "?"), "1");
+  EXPECT_EQ(ox::GetSetting("Print", "Table", "?"), "0");
+  EXPECT_EQ(ox::GetSetting("Print", "Data", "?"), "1");
+}
+
+TEST_F(Printing, TableOfFiveByFourStepsPrintsSevenLinesOfSevenCells) {
+  OpenSmallSystem(5, 4);
+  const std::string pdf = dir.File("table.pdf");
+  oxui::frmPrint& dialog = Dialog(pdf);
+  for (int i : {1, 2, 4}) dialog.chkPrint(i).click();
+  dialog.cmdOK().click();
+  ASSERT_EQ(PageCount(pdf), 1);
+  // The words below the header, by line; a cell starts at a multiple of 1000 twips
+  // (50 points) from the first one.
+  std::vector<Word> words = PdfWords(pdf, 1);
+  const auto rule = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "TOutPrimary"; });
+  ASSERT_NE(rule, words.end());
+  const double top = rule->top, base = rule->left;
+  std::map<long, std::set<long>> lines;  // line top -> cell slots
+  for (const Word& w : words) {
+    if (w.top < top - 1) continue;
+    lines[std::lround(w.top)].insert(static_cast<long>(std::floor((w.left - base + 1) / 50)));
+  }
+  ASSERT_EQ(lines.size(), 7u);
+  for (const auto& [y, found] : lines) EXPECT_EQ(found, (std::set<long>{0, 1, 2, 3, 4, 5, 6})) << "line at " << y;
+  // The table's own texts: the speeds line by line, the heats on the first.
+  const std::string text = PdfText(pdf);
+  EXPECT_EQ(Count(text, "[m/s]"), 6);
+  EXPECT_EQ(Count(text, "[kW]"), 5);
+}
+
+TEST_F(Printing, UntitledDocumentPrintsFileNameAlone) {
+  OpenSmallSystem(3, 2);
+  ox::App().CurrentFileName.clear();
+  const std::string pdf = dir.File("untitled.pdf");
+  oxui::frmPrint& dialog = Dialog(pdf);
+  for (int i : {2, 3, 4}) dialog.chkPrint(i).click();
+  dialog.cmdOK().click();
+  const std::string text = PdfText(pdf);
+  EXPECT_NE(text.find("\nFile name:\n"), std::string::npos) << text;
+}
+
+TEST_F(Printing, FailureIsReportedAndNothingIsStored) {
+  OpenSmallSystem(3, 2);
+  const std::string pdf = dir.File("no such folder/report.pdf");
+  oxui::frmPrint& dialog = Dialog(pdf);
+  dialog.chkPrint(4).click();
+  dialog.cmdOK().click();
+  ASSERT_EQ(Fake().messages.size(), 1u);
+  const oxtest::ShownMessage& shown = Fake().messages[0];
+  EXPECT_EQ(shown.icon, ox::MsgIcon::Exclamation);
+  EXPECT_EQ(shown.text.rfind("An error occurred while printing\r\nDescription: Cannot write ", 0), 0u) << shown.text;
+  EXPECT_NE(shown.text.find(" (75)\r\nSource: MReport.PrintReport"), std::string::npos) << shown.text;
+  EXPECT_TRUE(dialog.isVisible());
+  for (const char* key : ox::kPrintKeys) EXPECT_FALSE(Has(key)) << key;
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+TEST_F(Printing, AFailedWriteLeavesTheEarlierFileAndNoTemporary) {
+  const std::string target = dir.File("kept.pdf");
+  oxtest::WriteAll(target, "earlier");
+  EXPECT_THROW(oxui::WriteAtomically(
+                   target,
+                   [](const QString& temporary) {
+                     QFile file(temporary);
+                     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                     file.write("half a report");
+                     file.close();
+                     ox::Raise(ox::err::FileIo, "test", "the printer ran out of paper");
+                   },
+                   "test"),
+               ox::OxError);
+  EXPECT_EQ(oxtest::ReadAll(target), "earlier");
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2);  // the radiator matrix and the earlier file
+}
+
+TEST_F(Printing, LongTableBreaksPagesBetweenWholeLines) {
+  OpenSmallSystem(250, 2);
+  oxui::ReportSources sources(*ox::App().CurrentSystem, ox::App().CurrentFileName);
+  std::vector<oxui::PrintedText> log;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const std::string pdf = dir.File("long.pdf");
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  oxui::PrintReport(printer, {false, false, true, false}, sources, &log);
+  const int pages = PageCount(pdf);
+  EXPECT_GE(pages, 3);
+  // Every speed heads a line of its own, and every line is on a page, above its bottom.
+  const double bottom = printer.height() * 1440.0 / printer.logicalDpiY() - ox::kPrintBottomMargin;
+  int speedLines = 0;
+  std::set<int> pagesUsed;
+  for (const oxui::PrintedText& t : log) {
+    pagesUsed.insert(t.page);
+    EXPECT_LE(t.y + 175, bottom) << t.text;  // an 8 point line is about 180 twips high
+    if (t.text == "[m/s]") ++speedLines;
+  }
+  EXPECT_EQ(speedLines, 251);
+  EXPECT_EQ(static_cast<int>(pagesUsed.size()), pages);
+  EXPECT_EQ(Count(PdfText(pdf), "[m/s]"), 251);
+}
+
+TEST_F(Printing, ExportsRoundTrip) {
+  OpenSmallSystem(5, 4);
+  // The system drawing: PNG at print resolution, SVG that parses, PDF.
+  const QSizeF inches = oxui::SystemDrawingInches(*ox::App().CurrentSystem);
+  oxui::ExportTo(oxui::ExportKind::SystemPng, dir.File("system.png"));
+  QImage png(QString::fromStdString(dir.File("system.png")));
+  EXPECT_EQ(png.width(), std::lround(inches.width() * oxui::kExportDpi));
+  EXPECT_EQ(png.height(), std::lround(inches.height() * oxui::kExportDpi));
+  EXPECT_NEAR(png.dotsPerMeterX() * 0.0254, oxui::kExportDpi, 1);
+  oxui::ExportTo(oxui::ExportKind::SystemSvg, dir.File("system.svg"));
+  EXPECT_TRUE(QSvgRenderer(QString::fromStdString(dir.File("system.svg"))).isValid());
+  EXPECT_NE(oxtest::ReadAll(dir.File("system.svg")).find("Radiator"), std::string::npos);
+  oxui::ExportTo(oxui::ExportKind::SystemPdf, dir.File("system.pdf"));
+  EXPECT_EQ(PageCount(dir.File("system.pdf")), 1);
+  EXPECT_NE(PdfText(dir.File("system.pdf")).find("Radiator"), std::string::npos);
+
+  // The chart.
+  oxui::ExportTo(oxui::ExportKind::RangePng, dir.File("range.png"));
+  QImage chart(QString::fromStdString(dir.File("range.png")));
+  EXPECT_EQ(chart.width(), std::lround(oxui::kChartWidthInches * oxui::kExportDpi));
+  EXPECT_EQ(chart.height(), std::lround(oxui::kChartHeightInches * oxui::kExportDpi));
+  oxui::ExportTo(oxui::ExportKind::RangeSvg, dir.File("range.svg"));
+  EXPECT_TRUE(QSvgRenderer(QString::fromStdString(dir.File("range.svg"))).isValid());
+  oxui::ExportTo(oxui::ExportKind::RangePdf, dir.File("range.pdf"));
+  EXPECT_NE(PdfText(dir.File("range.pdf")).find("Car speed"), std::string::npos);
+
+  // The report: the four items.
+  oxui::ExportTo(oxui::ExportKind::ReportPdf, dir.File("report.pdf"));
+  EXPECT_EQ(PageCount(dir.File("report.pdf")), 4);
+  EXPECT_TRUE(Fake().messages.empty());
+}
+
+TEST_F(Printing, TableCsvHoldsTheTableWithADecimalPoint) {
+  ox::DecimalSeparator() = ',';
+  OpenSmallSystem(5, 4);
+  Fake().fileAnswers.push_back(dir.File("table"));  // typed without extension
+  window->findChild<QAction*>("mnuFExportTableCsv")->trigger();
+  ASSERT_TRUE(Fake().messages.empty()) << Fake().messages[0].text;
+  ASSERT_EQ(Fake().dialogCalls.size(), 1u);
+  EXPECT_EQ(Fake().dialogCalls[0].proposedName, "small-table.csv");
+  const std::string csv = oxtest::ReadAll(dir.File("table.csv"));
+  // Parsed back, it is the table as the view shows it, with points for commas.
+  std::vector<std::vector<std::string>> cells;
+  std::istringstream records(csv);
+  for (std::string record; std::getline(records, record);) {
+    ASSERT_FALSE(record.empty());
+    ASSERT_EQ(record.back(), '\r');
+    record.pop_back();
+    std::vector<std::string> row;
+    std::stringstream fields(record);
+    for (std::string field; std::getline(fields, field, ',');) row.push_back(field);
+    if (record.back() == ',') row.emplace_back();
+    cells.push_back(row);
+  }
+  const oxui::OutputGrid& grid = window->Table();
+  ASSERT_EQ(static_cast<int>(cells.size()), grid.rowCount());
+  for (int r = 0; r < grid.rowCount(); ++r) {
+    ASSERT_EQ(static_cast<int>(cells[static_cast<std::size_t>(r)].size()), grid.columnCount()) << r;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+      std::string shown = grid.Text(r, c).toStdString();
+      std::replace(shown.begin(), shown.end(), ',', '.');
+      EXPECT_EQ(cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], shown) << r << "," << c;
+    }
+  }
+  EXPECT_NE(csv.find(".0"), std::string::npos);
+}
+
+TEST_F(Printing, ExportFailureIsReported) {
+  OpenSmallSystem(3, 2);
+  Fake().fileAnswers.push_back(dir.File("missing/system.svg"));
+  window->findChild<QAction*>("mnuFExportSystemSvg")->trigger();
+  ASSERT_EQ(Fake().messages.size(), 1u);
+  EXPECT_EQ(Fake().messages[0].text.rfind("An error occurred while exporting\r\nDescription: Cannot write ", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+}
+
+TEST_F(Printing, PrintMenuOpensTheDialogModally) {
+  OpenSmallSystem(3, 2);
+  // The modal dialog is answered with Cancel as soon as it shows.
+  QTimer closer;
+  closer.setInterval(20);
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<oxui::frmPrint*>(QApplication::activeModalWidget())) dialog->cmdCancel().click();
+  });
+  closer.start();
+  window->ToolbarClick("print");
+  closer.stop();
+  EXPECT_FALSE(window->PrintDialog().isVisible());
+  EXPECT_TRUE(Fake().messages.empty());
+}
+
+#ifdef OX_UI_PATH
+class HeadlessReport : public oxtest::DataFolderTest {};
+
+TEST_F(HeadlessReport, WritesTheFourItemReportOfTheRaceCar) {
+  const std::string pdf = dir.File("race car.pdf");
+  const ProgramRun run = RunProgram(OX_UI_PATH, {"--report", QString::fromStdString(pdf), OX_SOURCE_DIR "/examples/race-car.csy"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const int pages = PageCount(pdf);
+  EXPECT_GE(pages, 4);
+  const std::string text = PdfText(pdf);
+  EXPECT_EQ(Count(text, "Oxtavel 2.3.0"), 4);
+  EXPECT_EQ(Count(text, "File name: race-car\n"), 4);
+  EXPECT_NE(text.find("Race car on a warm day"), std::string::npos);
+  EXPECT_NE(text.find("Specific heat capacities:"), std::string::npos);
+  // Nothing else is left in the folder.
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 2);  // the radiator matrix and the report
+}
+
+TEST_F(HeadlessReport, FailuresExitWithTheReasonAndLeaveNoFile) {
+  const std::string pdf = dir.File("out.pdf");
+  struct Case {
+    QStringList args;
+    const char* reason;
+  } cases[] = {
+      {{"--report", QString::fromStdString(pdf), QString::fromStdString(dir.File("none.csy"))}, "no such file"},
+      {{"--report", QString::fromStdString(dir.File("no folder/out.pdf")), OX_SOURCE_DIR "/examples/race-car.csy"},
+       "Cannot write"},
+      {{"--report", QString::fromStdString(pdf)}, "usage"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = RunProgram(OX_UI_PATH, c.args);
+    EXPECT_EQ(run.status, 1) << c.reason;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+  }
+  // A file that is no cooling system leaves an earlier report as it was.
+  oxtest::WriteAll(pdf, "earlier");
+  oxtest::WriteAll(dir.File("broken.csy"), "this is not a cooling system");
+  const ProgramRun run = RunProgram(OX_UI_PATH, {"--report", QString::fromStdString(pdf), QString::fromStdString(dir.File("broken.csy"))});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(run.err.empty());
+  EXPECT_EQ(oxtest::ReadAll(pdf), "earlier");
+}
+#endif
+
+}  // namespace

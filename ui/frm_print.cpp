@@ -1,0 +1,193 @@
+#include "ui/frm_print.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "app/app_state.h"
+#include "numerics/error.h"
+#include "numerics/platform.h"
+#include "ui/frm_main.h"
+#include "ui/report.h"
+
+namespace oxui {
+namespace {
+
+constexpr const char* kPdfFilter = "PDF files (*.PDF)|*.pdf";
+
+void ReportFailure(const std::exception& e) {
+  int number = 51;
+  std::string description = e.what(), source = "frmPrint.cmdOK_Click";
+  if (const auto* ox = dynamic_cast<const ox::OxError*>(&e)) {
+    number = ox->Number();
+    description = ox->Description();
+    if (!ox->Source().empty()) source = ox->Source();
+  }
+  ox::Platform().MessageBox(ErrorReport(kPrintFailed, number, description, source), ox::MsgIcon::Exclamation);
+}
+
+}  // namespace
+
+frmPrint::frmPrint(QWidget* parent) : QDialog(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+  setObjectName("frmPrint");
+  setWindowTitle("Print");
+  fraItems_ = new QGroupBox("Items to print", this);
+  fraItems_->setObjectName("fraItems");
+  auto* items = new QVBoxLayout(fraItems_);
+  static const char* captions[4] = {"&System", "&Range", "&Table", "&Data"};
+  for (int i = 1; i <= 4; ++i) {
+    auto* box = new QCheckBox(captions[i - 1], fraItems_);
+    box->setObjectName(QString("chkPrint%1").arg(i));
+    connect(box, &QCheckBox::clicked, this, [this, i] { chkPrint_Click(i); });
+    items->addWidget(box);
+    chkPrint_[static_cast<std::size_t>(i - 1)] = box;
+  }
+  cmdSetup_ = new QPushButton("&Setup...", this);
+  cmdSetup_->setObjectName("cmdSetup");
+  cmdOK_ = new QPushButton("OK", this);
+  cmdOK_->setObjectName("cmdOK");
+  cmdOK_->setDefault(true);
+  cmdCancel_ = new QPushButton("Cancel", this);
+  cmdCancel_->setObjectName("cmdCancel");
+  connect(cmdSetup_, &QPushButton::clicked, this, &frmPrint::cmdSetup_Click);
+  connect(cmdOK_, &QPushButton::clicked, this, &frmPrint::cmdOK_Click);
+  connect(cmdCancel_, &QPushButton::clicked, this, &frmPrint::cmdCancel_Click);
+
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(cmdOK_);
+  buttons->addWidget(cmdCancel_);
+  buttons->addSpacing(12);
+  buttons->addWidget(cmdSetup_);
+  buttons->addStretch();
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(fraItems_);
+  layout->addLayout(buttons);
+  setModal(true);
+
+  // Without any printer installed the report goes to a PDF file.
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) printer_->setOutputFormat(QPrinter::PdfFormat);
+  printer_->setDocName(QString::fromStdString(ox::ProductLine()));
+  setupDialog = [this](QPrinter& printer) { return PrinterSetupDialog(printer, this); };
+}
+
+frmPrint::~frmPrint() = default;
+
+QCheckBox& frmPrint::chkPrint(int index) { return *chkPrint_.at(static_cast<std::size_t>(index - 1)); }
+
+void frmPrint::Load() {
+  const ox::PrintChoice choice = ox::ReadPrintChoice();
+  chkPrint(1).setChecked(choice.system);
+  chkPrint(2).setChecked(choice.range);
+  chkPrint(3).setChecked(choice.table);
+  chkPrint(4).setChecked(choice.data);
+}
+
+int frmPrint::Show() {
+  Load();
+  return exec();
+}
+
+ox::PrintChoice frmPrint::Choice() const {
+  return {chkPrint_[0]->isChecked(), chkPrint_[1]->isChecked(), chkPrint_[2]->isChecked(),
+          chkPrint_[3]->isChecked()};
+}
+
+void frmPrint::chkPrint_Click(int index) {
+  // At least one item is always chosen.
+  if (!Choice().Any()) chkPrint(index).setChecked(true);
+}
+
+void frmPrint::cmdSetup_Click() {
+  try {
+    if (setupDialog) setupDialog(*printer_);
+  } catch (const std::exception& e) {
+    ReportFailure(e);
+  }
+}
+
+bool frmPrint::ChooseOutputFile() {
+  if (printer_->outputFormat() != QPrinter::PdfFormat || !printer_->outputFileName().isEmpty()) return true;
+  std::string folder = ".", name = "report", extension;
+  const std::string& current = ox::App().CurrentFileName;
+  if (!current.empty()) {
+    const QFileInfo info(QString::fromStdString(current));
+    folder = info.absolutePath().toStdString();
+    name = info.completeBaseName().toStdString();
+  }
+  const auto chosen = ox::Platform().FileDialog(ox::FileDialogMode::Save, "Print to File", kPdfFilter, folder,
+                                                name + ".pdf");
+  if (!chosen || chosen->empty()) return false;
+  printer_->setOutputFileName(QString::fromStdString(*chosen));
+  return true;
+}
+
+void frmPrint::cmdOK_Click() {
+  try {
+    ox::AppState& app = ox::App();
+    if (!app.CurrentSystem || !ox::ResultsAvailable())
+      ox::Raise(ox::err::InvalidArgument, "frmPrint.cmdOK_Click", "There are no results to print");
+    if (!ChooseOutputFile()) return;
+    ReportSources sources(*app.CurrentSystem, app.CurrentFileName);
+    PrintReport(*printer_, Choice(), sources);
+  } catch (const std::exception& e) {
+    // Nothing more is printed, the choice is not stored and the dialog stays open.
+    ReportFailure(e);
+    return;
+  }
+  ox::SavePrintChoice(Choice());
+  accept();
+}
+
+void frmPrint::cmdCancel_Click() { reject(); }
+
+bool PrinterSetupDialog(QPrinter& printer, QWidget* parent) {
+  QPrintDialog dialog(&printer, parent);
+  dialog.setWindowTitle("Print Setup");
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+  // The choice is made here; the printing starts with the Print dialog's OK.
+  for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
+    if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText("OK");
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void ShowPrintPreview(QPrinter& printer, QWidget* parent) {
+  ox::AppState& app = ox::App();
+  if (!app.CurrentSystem || !ox::ResultsAvailable()) {
+    ox::Platform().Beep();
+    return;
+  }
+  std::unique_ptr<ReportSources> sources;
+  try {
+    sources = std::make_unique<ReportSources>(*app.CurrentSystem, app.CurrentFileName);
+  } catch (const std::exception& e) {
+    ReportFailure(e);
+    return;
+  }
+  QPrintPreviewDialog preview(&printer, parent);
+  preview.setWindowTitle("Print Preview");
+  const ox::PrintChoice choice = ox::ReadPrintChoice();
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
+    QPainter painter(target);
+    try {
+      PaintReport(*target, painter, choice, *sources);
+    } catch (const std::exception& e) {
+      ReportFailure(e);
+    }
+  });
+  preview.resize(900, 800);
+  preview.exec();
+}
+
+}  // namespace oxui

@@ -1,0 +1,64 @@
+#pragma once
+// frmPrint: the "Print" dialog. The user ticks which of the report's items to print
+// (system drawing, Range chart, table, input data; at least one stays ticked); OK
+// prints them as one document, each item from a new page with the page header, and
+// remembers the choice. "Setup..." chooses the printer or a PDF file.
+#include <QDialog>
+#include <QPrinter>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "app/print_layout.h"
+
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+
+namespace oxui {
+
+class frmPrint : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit frmPrint(QWidget* parent = nullptr);
+  ~frmPrint() override;
+
+  // Loads the stored choice into the check boxes (every time the dialog opens).
+  void Load();
+  // Opens the dialog modally after Load.
+  int Show();
+
+  void chkPrint_Click(int index);  // 1..4
+  void cmdSetup_Click();
+  void cmdOK_Click();
+  void cmdCancel_Click();
+
+  QCheckBox& chkPrint(int index);  // 1..4
+  QPushButton& cmdSetup() { return *cmdSetup_; }
+  QPushButton& cmdOK() { return *cmdOK_; }
+  QPushButton& cmdCancel() { return *cmdCancel_; }
+  ox::PrintChoice Choice() const;
+  // The printer the report goes to; kept for the session, so a setup choice stays.
+  QPrinter& Printer() { return *printer_; }
+
+  // The printer setup; answers false when the user cancels. Replaceable for tests.
+  std::function<bool(QPrinter&)> setupDialog;
+
+ private:
+  // A PDF printer needs a file: asks for one when none is set. False when cancelled.
+  bool ChooseOutputFile();
+  QGroupBox* fraItems_ = nullptr;
+  std::array<QCheckBox*, 4> chkPrint_{};
+  QPushButton* cmdSetup_ = nullptr;
+  QPushButton* cmdOK_ = nullptr;
+  QPushButton* cmdCancel_ = nullptr;
+  std::unique_ptr<QPrinter> printer_;
+};
+
+// The printer's platform dialog, with page ranges and selection switched off.
+bool PrinterSetupDialog(QPrinter& printer, QWidget* parent);
+// The report of the stored choice as the printer would print it, before printing.
+void ShowPrintPreview(QPrinter& printer, QWidget* parent);
+
+}  // namespace oxui

@@ -1,0 +1,94 @@
+#pragma once
+// MReport: the printed report and the exported pictures. The report's items (system
+// drawing, Range chart, table, input data) each start on a new page with the page
+// header; what an item holds comes from the document and the selected channel, as the
+// views show them. Every failure raises ox::OxError.
+#include <QSizeF>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/print_layout.h"
+#include "model/cooling_system.h"
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace oxui {
+
+class RangeChart;
+
+// What a report prints: the document, its printed file name and description, the
+// channel's table and chart, the specific heats and the time of printing.
+class ReportSources {
+ public:
+  // From a computed document and the channel selection. currentFileName is the full
+  // path ("" while untitled).
+  ReportSources(ox::CCoolingSystem& document, const std::string& currentFileName);
+  ~ReportSources();
+
+  ox::CCoolingSystem& Document() { return document_; }
+  const std::string& FileName() const { return fileName_; }
+  std::string Description();
+  // text[row][col], as the Table view shows the cells.
+  const std::vector<std::vector<std::string>>& Table() const { return table_; }
+  // The same cells with a decimal point, whatever the user's locale (for CSV files).
+  const std::vector<std::vector<std::string>>& TableWithPoint() const { return tablePoint_; }
+  RangeChart& Chart() { return *chart_; }
+
+  std::string date, time;  // "Printed on" date and time, the system's short formats
+  double cpAir = 1, cpOil = 2.1, cpWater = 4.2;
+
+ private:
+  ox::CCoolingSystem& document_;
+  std::string fileName_;
+  std::vector<std::vector<std::string>> table_, tablePoint_;
+  std::unique_ptr<QWidget> picture_;  // the hidden chart's parent
+  RangeChart* chart_ = nullptr;
+};
+
+// A text as it went onto a page: for tests and for checks of the layout.
+struct PrintedText {
+  int page = 0;       // 0-based
+  double x = 0, y = 0;  // twips from the left margin and from the top of the printable area
+  std::string text;
+};
+
+// Prints the chosen items onto the printer (begins and ends its painter): one document,
+// each item from a new page. A PDF printer's file is written beside the target and
+// renamed over it once complete, so a failure leaves any earlier file untouched.
+// log (optional) receives every text printed.
+void PrintReport(QPrinter& printer, const ox::PrintChoice& choice, ReportSources& sources,
+                 std::vector<PrintedText>* log = nullptr);
+// The same with a painter already begun on the printer (the print preview's).
+void PaintReport(QPrinter& printer, QPainter& painter, const ox::PrintChoice& choice, ReportSources& sources,
+                 std::vector<PrintedText>* log = nullptr);
+
+// The whole report (all four items) as a PDF file of A4 pages.
+void WriteReportPdf(const std::string& path, ReportSources& sources);
+
+// Writes a file through a temporary file beside it, renamed over the target once `write`
+// has filled it; on failure the temporary file is removed and the error passed on.
+void WriteAtomically(const std::string& path, const std::function<void(const QString& temporary)>& write,
+                     const std::string& source);
+
+enum class PictureFormat { Svg, Png, Pdf };
+// The format a file name's extension names (svg, png, pdf; any letter case); raises
+// OxError for any other.
+PictureFormat PictureFormatOf(const std::string& path);
+// The system drawing's size in inches for a document (10 inches wide, as tall as its
+// circuits need).
+QSizeF SystemDrawingInches(ox::CCoolingSystem& document);
+// The resolution of exported bitmaps, dots per inch.
+inline constexpr int kExportDpi = 300;
+// The chart's exported size in inches.
+inline constexpr double kChartWidthInches = 8, kChartHeightInches = 6;
+void ExportSystemDrawing(ox::CCoolingSystem& document, const std::string& path);
+void ExportChart(RangeChart& chart, const std::string& path);
+// The table as UTF-8 comma-separated values with a decimal point.
+void ExportTableCsv(const std::vector<std::vector<std::string>>& text, const std::string& path);
+
+}  // namespace oxui
