@@ -18,11 +18,16 @@
 #include "numerics/platform.h"
 #include "ui/frm_main.h"
 #include "ui/report.h"
+#include "ui/window_placement.h"
 
 namespace oxui {
 namespace {
 
 constexpr const char* kPdfFilter = "PDF files (*.PDF)|*.pdf";
+// Where the dialog was left, kept with the other windows' places.
+constexpr const char* kPlaceSection = "Position";
+constexpr const char* kPlaceLeft = "PrintLeft";
+constexpr const char* kPlaceTop = "PrintTop";
 
 void ReportFailure(const std::exception& e) {
   int number = 51;
@@ -93,6 +98,7 @@ void frmPrint::Load() {
 
 int frmPrint::Show() {
   Load();
+  RestorePlacement(*this, parentWidget(), kPlaceSection, kPlaceLeft, kPlaceTop);
   return exec();
 }
 
@@ -144,6 +150,7 @@ void frmPrint::cmdOK_Click() {
     return;
   }
   ox::SavePrintChoice(Choice());
+  SavePlacement(*this, kPlaceSection, kPlaceLeft, kPlaceTop);
   accept();
 }
 
