@@ -21,8 +21,8 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -m 700 "$scratch/runtime"
 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
   "$build/bin/oxtavel" --screenshots docs/screenshots examples/race-car.csy 2> >(grep -v "does not support" >&2)
-# A page of the printed report: the table (page 3 of the race car's).
+# The first page of the printed report: the header and the system drawing.
 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
   "$build/bin/oxtavel" --report "$scratch/report.pdf" examples/race-car.csy
-pdftoppm -r 60 -png -f 3 -l 3 -singlefile "$scratch/report.pdf" docs/screenshots/report-table
+pdftoppm -r 60 -png -f 1 -l 1 -singlefile "$scratch/report.pdf" docs/screenshots/report-system
 ls -l docs/screenshots/*.png

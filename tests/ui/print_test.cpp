@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSvgRenderer>
@@ -408,6 +409,26 @@ TEST_F(Printing, PrintMenuOpensTheDialogModally) {
   window->ToolbarClick("print");
   closer.stop();
   EXPECT_FALSE(window->PrintDialog().isVisible());
+  EXPECT_TRUE(Fake().messages.empty());
+}
+
+TEST_F(Printing, PreviewShowsThePagesPrintingWouldMake) {
+  OpenSmallSystem(3, 2);
+  ox::SaveSetting("Print", "Range", "0");
+  int pages = -1;
+  QTimer closer;
+  closer.setInterval(20);
+  QObject::connect(&closer, &QTimer::timeout, [&pages] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* preview = modal ? modal->findChild<QPrintPreviewWidget*>() : nullptr;
+    if (!preview) return;
+    pages = preview->pageCount();
+    modal->close();
+  });
+  closer.start();
+  Menu("mnuFPrintPreview")->trigger();
+  closer.stop();
+  EXPECT_EQ(pages, 3);  // the stored choice: System, Table and Data
   EXPECT_TRUE(Fake().messages.empty());
 }
 
