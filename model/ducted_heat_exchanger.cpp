@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "model/extrapolation.h"
 #include "model/matrix_file.h"
 #include "numerics/error.h"
 #include "numerics/kalto.h"
@@ -14,6 +15,8 @@ namespace ox {
 
 namespace {
 
+// Matrix data refer to this air density (kg/m3).
+constexpr double kReferenceDensity = 1.225;
 // Relative tolerance of the duct coefficient match in the air flow iteration.
 constexpr double kAirFlowTolerance = 0.001;
 // The value of pi the drag has always been computed with; kept so results stay
@@ -188,10 +191,14 @@ void CDuctedHeatExchanger::SolveAirFlow() {
   if (airFlowValid_) return;
   try {
     std::string lookupStatus;
+    ClampReport clamp;
+    clamps_.Reset(LookupAxis::kModelDrop);
+    clamps_.Reset(LookupAxis::kCarCoefficient);
     const float rhoModel = AirDensity(Sng(modelAirTemperature_));
     const float dpModel = Sng(modelPressureFront_ - modelPressureBack_);
     // Face velocity at which the model matrix loses the measured drop at tunnel density.
-    const float vModel = VelocityFromPressureDrop(dpModel, rhoModel, pressureTable_, lookupStatus);
+    const float vModel = VelocityFromPressureDrop(dpModel, rhoModel, pressureTable_, lookupStatus, &clamp);
+    clamps_.TakeRow(LookupAxis::kModelDrop, clamp);
     const float qModel = Sng(std::pow(static_cast<double>(vModel), 2) * (static_cast<double>(rhoModel) * 0.5));
     const float cIn = Sng(Div(modelPressureFrontBlanked_ - modelPressureFront_ - qModel, qModel));
     const float cModel = Sng(Div(modelPressureFront_ - modelPressureBack_, qModel));
@@ -204,7 +211,9 @@ void CDuctedHeatExchanger::SolveAirFlow() {
     std::string status = kBisectionNotStarted;
     float k = 0;
     for (;;) {
-      k = Sng(InterpolateTable(Sng(faceVelocity_), coefficientTable_, lookupStatus));
+      // The coefficient kept is that of the last velocity tried, and so is its record.
+      k = Sng(InterpolateTable(Sng(faceVelocity_), coefficientTable_, lookupStatus, &clamp));
+      clamps_.TakeRow(LookupAxis::kCarCoefficient, clamp);
       const float r = Sng(std::pow(Div(faceVelocity_, airSpeed_), 2) * static_cast<double>(Sng(Sng(cIn + 1.0) + k)));
       const float residual = Sng(static_cast<double>(r) - rModel);
       // The field takes the next guess even on the pass that converges: it ends one
@@ -225,8 +234,10 @@ void CDuctedHeatExchanger::SolveAirFlow() {
     airFlowValid_ = true;
   } catch (const OxError& e) {
     if (e.Number() == err::ExcessiveIteration) throw;
+    solveFailed_ = true;
     Platform().Beep();
   } catch (const std::exception&) {
+    solveFailed_ = true;
     Platform().Beep();
   }
 }
@@ -236,12 +247,17 @@ void CDuctedHeatExchanger::SolveAirFlow() {
 // mass flow gives back, referred to standard density.
 void CDuctedHeatExchanger::SolveHeat() {
   if (heatValid_) return;
+  clamps_.Reset(LookupAxis::kHeatTransferRow);
+  clamps_.Reset(LookupAxis::kHeatTransferCol);
   try {
     const float rho = AirDensity(Sng(tInSecondary_));
     const double airMassFlow = MassFlowSecondary();
     const float velocity = Sng(Div(Div(airMassFlow, rho), matrixArea_));
     std::string lookupStatus;
-    heatTransferCoeff_ = HeatTransferLookup(massFlowPrimary_, velocity, heatTransferTable_, lookupStatus, rho);
+    ClampReport clamp;
+    heatTransferCoeff_ = HeatTransferLookup(massFlowPrimary_, velocity, heatTransferTable_, lookupStatus, rho, &clamp);
+    clamps_.TakeRow(LookupAxis::kHeatTransferRow, clamp);
+    clamps_.TakeCol(LookupAxis::kHeatTransferCol, clamp);
     heatExchanged_ = Finite((tInPrimary_ - tInSecondary_) * matrixArea_ * heatTransferCoeff_);
     tOutPrimary_ = Finite(tInPrimary_ - Div(heatExchanged_, specificHeatCapacityPrimary_ * massFlowPrimary_));
     // The air flow read above, not a second solve: a failed air flow is reported once.
@@ -250,10 +266,63 @@ void CDuctedHeatExchanger::SolveHeat() {
   } catch (const OxError& e) {
     if (e.Number() == err::ExcessiveIteration)
       throw OxError(err::ExcessiveIteration, "NextGuessInterpolate", "Excessive iteration");
+    solveFailed_ = true;
     Platform().Beep();
   } catch (const std::exception&) {
+    solveFailed_ = true;
     Platform().Beep();
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Extrapolated matrix data.
+
+namespace {
+
+const AxisName kModelDropName{"model pressure drop", "measured drop", "Pa"};
+const AxisName kCoefficientName{"car pressure coefficient", "air face velocity", "m/s"};
+const AxisName kHeatRowName{"car heat transfer", "air face velocity", "m/s"};
+const AxisName kHeatColName{"car heat transfer", "coolant flow", "kg/s"};
+const AxisName* const kAxisNames[kLookupAxes] = {&kModelDropName, &kCoefficientName, &kHeatRowName, &kHeatColName};
+
+}  // namespace
+
+std::vector<std::string> CDuctedHeatExchanger::Extrapolation() const { return ClampReasons(clamps_, kAxisNames); }
+
+std::vector<std::string> CDuctedHeatExchanger::ExtrapolationOf(uint8_t mask) const {
+  std::vector<std::string> reasons;
+  for (int a = 0; a < kLookupAxes; ++a) {
+    const auto axis = static_cast<LookupAxis>(a);
+    for (const auto side : {ClampReport::kBelow, ClampReport::kAbove}) {
+      if (!(mask & ClampBit(axis, side))) continue;
+      double edge = 0;
+      try {
+        switch (axis) {
+          case LookupAxis::kModelDrop: {
+            // The model curve's drops, referred to the tunnel's air density as the lookup did.
+            const int row = side == ClampReport::kBelow ? 1 : pressureTable_.UBound1();
+            edge = pressureTable_.At(row, 1) * AirDensity(Sng(modelAirTemperature_)) / kReferenceDensity;
+            break;
+          }
+          case LookupAxis::kCarCoefficient:
+            edge = TableEdge(coefficientTable_, true, side);
+            break;
+          case LookupAxis::kHeatTransferRow:
+            edge = TableEdge(heatTransferTable_, true, side);
+            break;
+          case LookupAxis::kHeatTransferCol:
+            edge = TableEdge(heatTransferTable_, false, side);
+            break;
+        }
+      } catch (const OxError&) {
+        // A table that has gone since the sweep: the text names the side alone.
+        reasons.push_back(ClampReason(*kAxisNames[a], side));
+        continue;
+      }
+      reasons.push_back(ClampReason(*kAxisNames[a], side, edge));
+    }
+  }
+  return reasons;
 }
 
 // ---------------------------------------------------------------------------------------

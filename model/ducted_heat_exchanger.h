@@ -17,6 +17,7 @@
 #include <string>
 
 #include "model/element.h"
+#include "model/extrapolation.h"
 #include "numerics/checked.h"
 
 namespace ox {
@@ -99,6 +100,12 @@ class CDuctedHeatExchanger : public CElement {
   const Table2D& CoefficientTable() const { return coefficientTable_; }
   const Table2D& PressureTable() const { return pressureTable_; }
 
+  // --- Extrapolated data: the model pressure drop, the car loss coefficient and the car
+  // heat transfer lookups of the latest solutions ---
+  uint8_t ExtrapolationMask() const override { return clamps_.Mask(); }
+  std::vector<std::string> Extrapolation() const override;
+  std::vector<std::string> ExtrapolationOf(uint8_t mask) const override;
+
   // --- Element contract ---
   // The clone shares this element's channel collection.
   std::unique_ptr<CElement> Clone() const override;
@@ -147,6 +154,7 @@ class CDuctedHeatExchanger : public CElement {
 
   bool airFlowValid_ = false;
   bool heatValid_ = false;
+  ClampRecord clamps_;  // of the lookups behind the stored results
 };
 
 }  // namespace ox

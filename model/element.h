@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/channel.h"
 #include "model/drawing_surface.h"
@@ -39,6 +40,22 @@ class CElement {
   // Coolant temperature leaving the element for the inputs last written.
   virtual double TOutPrimary() = 0;
 
+  // Which matrix lookups behind the stored results took a table's edge value: a set of
+  // ClampBits (model/extrapolation.h), 0 when all lay inside the data. Elements without
+  // a matrix never extrapolate.
+  virtual uint8_t ExtrapolationMask() const { return 0; }
+  // The reasons of the stored results, one text per clamped argument ("car heat transfer:
+  // air face velocity 23.4 m/s above the data's 18.0 m/s"); empty when none.
+  virtual std::vector<std::string> Extrapolation() const { return {}; }
+  // The reasons a mask kept by the range sweep stands for, without the arguments (only
+  // the bits are kept per grid point); the edges come from the tables as loaded now.
+  virtual std::vector<std::string> ExtrapolationOf(uint8_t /*mask*/) const { return {}; }
+
+  // Whether one of the element's solutions failed (beeped and kept earlier values) since
+  // the circuit last cleared the mark, at the start of its solution.
+  bool SolveFailed() const { return solveFailed_; }
+  void ClearSolveFailed() { solveFailed_ = false; }
+
   const std::shared_ptr<CChannels>& Channels() const { return channels_; }
   void SetChannels(std::shared_ptr<CChannels> channels) { channels_ = std::move(channels); }
 
@@ -57,6 +74,7 @@ class CElement {
   std::string name_;
   std::string description_;
   std::shared_ptr<CChannels> channels_;
+  bool solveFailed_ = false;  // set where a solution beeps
 };
 
 // A new element of the class a cooling system file names ("CHeatSource",

@@ -138,6 +138,8 @@ void CEngineCircuit::Build() {
 }
 
 void CEngineCircuit::Refresh() {
+  loopFailure_ = 0;
+  for (auto& element : elements_) element->ClearSolveFailed();
   try {
     const auto n = static_cast<std::size_t>(Count());
     // The temperature chain around the loop, held in single precision.
@@ -170,14 +172,35 @@ void CEngineCircuit::Refresh() {
       if (e <= tolerance) return;
       if (pass >= kMaxPasses) {
         // A loop that neither closes nor fails would otherwise hold the program for ever.
+        loopFailure_ = kPassLimit;
         Platform().Beep();
         return;
       }
     }
   } catch (...) {
     // A loop that cannot be closed keeps the state of its last element computations.
+    loopFailure_ = kLoopFailed;
     Platform().Beep();
   }
+}
+
+uint8_t CEngineCircuit::SolveFailure() const {
+  uint8_t failure = loopFailure_;
+  for (const auto& element : elements_)
+    if (element->SolveFailed()) failure |= kElementFailed;
+  return failure;
+}
+
+std::string CEngineCircuit::SolveFailureText(uint8_t failure) {
+  std::string text;
+  auto add = [&text](const std::string& part) {
+    if (!text.empty()) text += "; ";
+    text += part;
+  };
+  if (failure & kElementFailed) add("an element's solution failed");
+  if (failure & kLoopFailed) add("the loop could not be closed");
+  if (failure & kPassLimit) add("the loop did not close within " + std::to_string(kMaxPasses) + " passes");
+  return text;
 }
 
 std::unique_ptr<CEngineCircuit> CEngineCircuit::Clone() const {

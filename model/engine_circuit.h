@@ -56,6 +56,16 @@ class CEngineCircuit : public CDocumentItem {
   // the elements as they were when it occurred.
   void Refresh();
 
+  // How the solution at the current operating point went: 0 when the loop closed and no
+  // element's solution failed; otherwise a set of the bits below. Element solutions that
+  // fail when their results are read after Refresh count as well, until the next Refresh.
+  static constexpr uint8_t kElementFailed = 1;  // an element beeped and kept earlier values
+  static constexpr uint8_t kLoopFailed = 2;     // the loop iteration itself failed
+  static constexpr uint8_t kPassLimit = 4;      // the loop did not close within kMaxPasses
+  uint8_t SolveFailure() const;
+  // The failure bits in words, joined by "; " ("" for 0).
+  static std::string SolveFailureText(uint8_t failure);
+
   std::unique_ptr<CEngineCircuit> Clone() const;
   std::unique_ptr<CDocumentItem> CloneItem() const override;
   bool IsValid(std::string& messages) override;
@@ -72,6 +82,7 @@ class CEngineCircuit : public CDocumentItem {
   double specificHeatCapacityCoolant_ = 0;
   std::vector<std::unique_ptr<CElement>> elements_;
   int16_t ductCount_ = 0, intercoolerCount_ = 0, engineCount_ = 0, sourceCount_ = 0;
+  uint8_t loopFailure_ = 0;  // kLoopFailed, kPassLimit of the last Refresh
 };
 
 }  // namespace ox

@@ -50,6 +50,7 @@ void CHeatSource::Calculate() {
   } catch (const OxError&) {
     // No flow or no heat capacity: the outlet keeps its last value and the next read
     // tries again.
+    solveFailed_ = true;
     Platform().Beep();
   }
 }

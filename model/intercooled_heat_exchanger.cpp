@@ -107,18 +107,50 @@ double CIntercooledHeatExchanger::TOutSecondary() {
 // leaves at TOutSecondary, having given up the heat.
 void CIntercooledHeatExchanger::Solve() {
   if (resultsValid_) return;
+  clamps_.ResetAll();
   try {
     const double q = heatRejection_;
     tOutPrimary_ = Finite(tInPrimary_ + Div(q, specificHeatCapacityPrimary_ * massFlowPrimary_));
     std::string lookupStatus;
-    heatTransferCoeff_ =
-        HeatTransferLookup(massFlowPrimary_, massFlowSecondary_, heatTransferTable_, lookupStatus, kReferenceDensity);
+    ClampReport clamp;
+    heatTransferCoeff_ = HeatTransferLookup(massFlowPrimary_, massFlowSecondary_, heatTransferTable_, lookupStatus,
+                                            kReferenceDensity, &clamp);
+    clamps_.TakeRow(LookupAxis::kHeatTransferRow, clamp);
+    clamps_.TakeCol(LookupAxis::kHeatTransferCol, clamp);
     tOutSecondary_ = Finite(tInPrimary_ + Div(q, heatTransferCoeff_ * matrixArea_));
     tInSecondary_ = Finite(tOutSecondary_ + Div(q, specificHeatCapacitySecondary_ * massFlowSecondary_));
     resultsValid_ = true;
   } catch (const std::exception&) {
+    solveFailed_ = true;
     Platform().Beep();
   }
+}
+
+namespace {
+
+const AxisName kHeatRowName{"intercooler heat transfer", "intercooling fluid flow", "kg/s"};
+const AxisName kHeatColName{"intercooler heat transfer", "coolant flow", "kg/s"};
+const AxisName* const kAxisNames[kLookupAxes] = {nullptr, nullptr, &kHeatRowName, &kHeatColName};
+
+}  // namespace
+
+std::vector<std::string> CIntercooledHeatExchanger::Extrapolation() const { return ClampReasons(clamps_, kAxisNames); }
+
+std::vector<std::string> CIntercooledHeatExchanger::ExtrapolationOf(uint8_t mask) const {
+  std::vector<std::string> reasons;
+  for (const auto axis : {LookupAxis::kHeatTransferRow, LookupAxis::kHeatTransferCol}) {
+    const AxisName& name = *kAxisNames[static_cast<int>(axis)];
+    for (const auto side : {ClampReport::kBelow, ClampReport::kAbove}) {
+      if (!(mask & ClampBit(axis, side))) continue;
+      try {
+        reasons.push_back(
+            ClampReason(name, side, TableEdge(heatTransferTable_, axis == LookupAxis::kHeatTransferRow, side)));
+      } catch (const OxError&) {
+        reasons.push_back(ClampReason(name, side));
+      }
+    }
+  }
+  return reasons;
 }
 
 std::unique_ptr<CElement> CIntercooledHeatExchanger::Clone() const {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "model/element.h"
+#include "model/extrapolation.h"
 #include "numerics/checked.h"
 
 namespace ox {
@@ -63,6 +64,11 @@ class CIntercooledHeatExchanger : public CElement {
 
   const Table2D& HeatTransferTable() const { return heatTransferTable_; }
 
+  // Extrapolated data: the heat transfer lookup of the latest solution.
+  uint8_t ExtrapolationMask() const override { return clamps_.Mask(); }
+  std::vector<std::string> Extrapolation() const override;
+  std::vector<std::string> ExtrapolationOf(uint8_t mask) const override;
+
   // The clone keeps the channel collection it created for itself.
   std::unique_ptr<CElement> Clone() const override;
   bool IsValid(std::string& messages) override;
@@ -95,6 +101,7 @@ class CIntercooledHeatExchanger : public CElement {
   double tInSecondary_ = 0;
   double tOutSecondary_ = 0;
   bool resultsValid_ = false;
+  ClampRecord clamps_;  // of the lookup behind the stored coefficient
 };
 
 }  // namespace ox

@@ -57,7 +57,9 @@ float AirDensity(float tCelsius) {
   return DivF(352.8, absolute);
 }
 
-double Interpolate1D(double x, const std::vector<double>& xs, const std::vector<double>& ys, std::string& status) {
+double Interpolate1D(double x, const std::vector<double>& xs, const std::vector<double>& ys, std::string& status,
+                     ClampReport* clamp) {
+  if (clamp) *clamp = ClampReport{};
   const long n = static_cast<long>(xs.size()) - 1;
   // A single pair (or none: then slot 1 is missing and the read fails) is a constant.
   if (n < 2) return At(ys, 1);
@@ -67,10 +69,12 @@ double Interpolate1D(double x, const std::vector<double>& xs, const std::vector<
   long i = 0;
   if (x < At(xs, 1)) {
     status = "Argument below data range";
+    if (clamp) *clamp = ClampReport{ClampReport::kBelow, ClampReport::kInside, x, At(xs, 1), 0, 0};
     x = At(xs, 1);
     i = 2;
   } else if (x > At(xs, n)) {
     status = "Argument above data range";
+    if (clamp) *clamp = ClampReport{ClampReport::kAbove, ClampReport::kInside, x, At(xs, n), 0, 0};
     x = At(xs, n);
     i = n;
   } else {
@@ -85,7 +89,8 @@ double Interpolate1D(double x, const std::vector<double>& xs, const std::vector<
   return Finite(At(ys, i - 1) + (x - At(xs, i - 1)) * static_cast<double>(slope));
 }
 
-float VelocityFromPressureDrop(float dp, float rho, const Table2D& table, std::string& status) {
+float VelocityFromPressureDrop(float dp, float rho, const Table2D& table, std::string& status, ClampReport* clamp) {
+  if (clamp) *clamp = ClampReport{};
   const int n = table.UBound1();
   std::vector<double> xs(static_cast<std::size_t>(n) + 1, 0.0);
   std::vector<double> ys(static_cast<std::size_t>(n) + 1, 0.0);
@@ -94,10 +99,11 @@ float VelocityFromPressureDrop(float dp, float rho, const Table2D& table, std::s
     At(xs, i) = Finite(table.At(i, 1) * static_cast<double>(rho) / kReferenceDensity);
     At(ys, i) = table.At(i, 0);
   }
-  return Sng(Interpolate1D(dp, xs, ys, status));
+  return Sng(Interpolate1D(dp, xs, ys, status, clamp));
 }
 
-double InterpolateTable(float x, const Table2D& table, std::string& status) {
+double InterpolateTable(float x, const Table2D& table, std::string& status, ClampReport* clamp) {
+  if (clamp) *clamp = ClampReport{};
   const int n = table.UBound1();
   std::vector<double> xs(static_cast<std::size_t>(n) + 1, 0.0);
   std::vector<double> ys(static_cast<std::size_t>(n) + 1, 0.0);
@@ -105,28 +111,46 @@ double InterpolateTable(float x, const Table2D& table, std::string& status) {
     At(xs, i) = table.At(i, 0);
     At(ys, i) = table.At(i, 1);
   }
-  return Interpolate1D(x, xs, ys, status);
+  return Interpolate1D(x, xs, ys, status, clamp);
 }
 
-double Interpolate2D(const Table2D& table, double rowArg, double colArg, int nRows, int nCols, std::string& status) {
+double Interpolate2D(const Table2D& table, double rowArg, double colArg, int nRows, int nCols, std::string& status,
+                     ClampReport* clamp) {
   status = "";
+  if (clamp) *clamp = ClampReport{};
   // NaN arguments would pass every clamp and silently land on the last row or column.
   Finite(rowArg);
   Finite(colArg);
 
+  // Gathered here and handed over once all four edges have been read: a table too small
+  // for its bounds fails above and leaves the caller's report saying nothing.
+  ClampReport report;
   if (rowArg < table.At(1, 0)) {
+    report.row = ClampReport::kBelow;
+    report.rowArg = rowArg;
     rowArg = table.At(1, 0);
     status = "Row argument below data range";
   } else if (rowArg > table.At(nRows, 0)) {
+    report.row = ClampReport::kAbove;
+    report.rowArg = rowArg;
     rowArg = table.At(nRows, 0);
     status = "Row argument above data range";
   }
   if (colArg < table.At(0, 1)) {
+    report.col = ClampReport::kBelow;
+    report.colArg = colArg;
     colArg = table.At(0, 1);
     status = "Col argument below data range";
   } else if (colArg > table.At(0, nCols)) {
+    report.col = ClampReport::kAbove;
+    report.colArg = colArg;
     colArg = table.At(0, nCols);
     status = "Col argument above data range";
+  }
+  if (clamp && report.Any()) {
+    report.rowEdge = report.row != ClampReport::kInside ? rowArg : 0;
+    report.colEdge = report.col != ClampReport::kInside ? colArg : 0;
+    *clamp = report;
   }
 
   int r = 1, c = 1;
@@ -146,7 +170,9 @@ double Interpolate2D(const Table2D& table, double rowArg, double colArg, int nRo
   return Finite((vHigh - vLow) * fc + vLow);
 }
 
-double HeatTransferLookup(double a, double v, const Table2D& table, std::string& status, double rho) {
+double HeatTransferLookup(double a, double v, const Table2D& table, std::string& status, double rho,
+                          ClampReport* clamp) {
+  if (clamp) *clamp = ClampReport{};
   // The heat exchanger solutions treat this lookup as total: a failed step leaves its
   // value at 0 and the routine carries on.
   double vRef = 0;
@@ -156,7 +182,7 @@ double HeatTransferLookup(double a, double v, const Table2D& table, std::string&
   }
   double result = 0;
   try {
-    result = Interpolate2D(table, vRef, a, table.UBound1(), table.UBound2(), status);
+    result = Interpolate2D(table, vRef, a, table.UBound1(), table.UBound2(), status, clamp);
   } catch (const OxError&) {
   }
   return result;

@@ -56,6 +56,7 @@ TEST(EngineCircuitSolution, LinearLoopClosesOnTheThirdPass) {
   EXPECT_EQ(source->TOutPrimary(), 50);
   EXPECT_EQ(exchanger->outlet, 40);
   EXPECT_EQ(Fake().beeps, 0);
+  EXPECT_EQ(circuit->SolveFailure(), 0);
 }
 
 TEST(EngineCircuitSolution, EmptyCircuitEndsAtOnce) {
@@ -71,6 +72,7 @@ TEST(EngineCircuitSolution, HeatSourcesOnlyBeepAtTheSecantStepAndKeepTheSecondPa
   EXPECT_EQ(Fake().beeps, 1);
   EXPECT_EQ(source->TInPrimary(), 95);
   EXPECT_EQ(source->StoredTOutPrimary(), 105);
+  EXPECT_EQ(circuit->SolveFailure(), CEngineCircuit::kLoopFailed);
 }
 
 TEST(EngineCircuitSolution, ChainTemperaturesAreSinglePrecision) {
@@ -95,6 +97,8 @@ TEST(EngineCircuitSolution, ALoopThatNeverClosesStopsAfterAThousandPasses) {
   circuit->Refresh();
   EXPECT_EQ(element->inlets.size(), static_cast<std::size_t>(CEngineCircuit::kMaxPasses));
   EXPECT_EQ(Fake().beeps, 1);
+  EXPECT_EQ(circuit->SolveFailure(), CEngineCircuit::kPassLimit);
+  EXPECT_EQ(CEngineCircuit::SolveFailureText(circuit->SolveFailure()), "the loop did not close within 1000 passes");
 }
 
 TEST(EngineCircuitSolution, AnyErrorOfAnElementBeepsAndIsNotPassedOn) {
@@ -108,7 +112,33 @@ TEST(EngineCircuitSolution, AnyErrorOfAnElementBeepsAndIsNotPassedOn) {
     EXPECT_NO_THROW(circuit->Refresh());
     EXPECT_EQ(Fake().beeps, 1);
     EXPECT_EQ(source->StoredTOutPrimary(), 95);
+    EXPECT_EQ(circuit->SolveFailure(), CEngineCircuit::kLoopFailed);
   }
+}
+
+// An element that beeps and keeps its value fails the point even when the loop closes
+// around it; the next Refresh starts clean, and a failure on a read after the Refresh
+// still counts.
+TEST(EngineCircuitSolution, AFailedElementSolutionFailsThePointUntilTheNextRefresh) {
+  auto circuit = WaterCircuit();
+  auto* source = dynamic_cast<CHeatSource*>(circuit->Add(SourceAdding(10)));
+  circuit->Add(std::make_unique<RuleElement>([](double t) { return t - 0.5 * (t - 30); }));
+  // 1e10 kW into 1e-300 kg/s: the outlet overflows, the source beeps and keeps its value.
+  source->SetHeatRejection(1e10);
+  circuit->MassFlowPrimary = 1e-300;
+  circuit->Refresh();
+  EXPECT_TRUE(source->SolveFailed());
+  EXPECT_EQ(circuit->SolveFailure() & CEngineCircuit::kElementFailed, CEngineCircuit::kElementFailed);
+  EXPECT_EQ(CEngineCircuit::SolveFailureText(CEngineCircuit::kElementFailed | CEngineCircuit::kLoopFailed),
+            "an element's solution failed; the loop could not be closed");
+
+  circuit->MassFlowPrimary = 1;
+  circuit->Refresh();
+  EXPECT_EQ(circuit->SolveFailure(), 0);
+  source->SetMassFlowPrimary(1e-300);
+  source->TOutPrimary();
+  EXPECT_EQ(circuit->SolveFailure(), CEngineCircuit::kElementFailed);
+  EXPECT_EQ(CEngineCircuit::SolveFailureText(0), "");
 }
 
 TEST(EngineCircuitSolution, AZeroLoopTemperatureInTheConvergenceTestBeeps) {

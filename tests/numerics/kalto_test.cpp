@@ -200,6 +200,59 @@ TEST(HeatTransferLookup, NeverFails) {
   EXPECT_TRUE(oxtest::Fake().messages.empty());
 }
 
+// The clamp report keeps what the status text cannot: both axes, the argument and the
+// edge it took. Every lookup rewrites it, so a stale report never survives.
+TEST(ClampReport, EveryLookupReportsItsOwnClampsOnBothAxes) {
+  using S = ClampReport::Side;
+  const Table2D grid = Grid();
+  const Table2D curve = Pairs({{1, 10}, {2, 40}, {4, 160}});
+  struct Case {
+    const char* what;
+    std::function<void(std::string&, ClampReport*)> lookup;
+    ClampReport expected;
+  } cases[] = {
+      {"1D inside", [](std::string& st, ClampReport* r) { Interpolate1D(1.5, {0, 1, 2}, {0, 5, 6}, st, r); }, {}},
+      {"1D below", [](std::string& st, ClampReport* r) { Interpolate1D(0.5, {0, 1, 2}, {0, 5, 6}, st, r); },
+       {S::kBelow, S::kInside, 0.5, 1, 0, 0}},
+      {"1D above", [](std::string& st, ClampReport* r) { Interpolate1D(7, {0, 1, 2}, {0, 5, 6}, st, r); },
+       {S::kAbove, S::kInside, 7, 2, 0, 0}},
+      // A single pair is a constant, not a clamp.
+      {"1D single pair", [](std::string& st, ClampReport* r) { Interpolate1D(7, {0, 1}, {0, 5}, st, r); }, {}},
+      // The edge is the tabulated drop scaled to the air density: 160 x 2.45 / 1.225.
+      {"pressure drop", [&](std::string& st, ClampReport* r) { VelocityFromPressureDrop(1000, 2.45f, curve, st, r); },
+       {S::kAbove, S::kInside, 1000, 160 * double(2.45f) / 1.225, 0, 0}},
+      {"pairs table", [&](std::string& st, ClampReport* r) { InterpolateTable(0.25f, curve, st, r); },
+       {S::kBelow, S::kInside, 0.25, 1, 0, 0}},
+      {"2D inside", [&](std::string& st, ClampReport* r) { Interpolate2D(grid, 15, 1.5, 3, 2, st, r); }, {}},
+      {"2D both", [&](std::string& st, ClampReport* r) { Interpolate2D(grid, 5, 3, 3, 2, st, r); },
+       {S::kBelow, S::kAbove, 5, 10, 3, 2}},
+      {"2D column", [&](std::string& st, ClampReport* r) { Interpolate2D(grid, 20, 0.5, 3, 2, st, r); },
+       {S::kInside, S::kBelow, 0, 0, 0.5, 1}},
+      // The row argument is reported as the velocity referred to 1.225 kg/m3.
+      {"heat transfer", [&](std::string& st, ClampReport* r) { HeatTransferLookup(1.5, 80, grid, st, 0.6125, r); },
+       {S::kAbove, S::kInside, 40, 30, 0, 0}},
+      {"heat transfer without table",
+       [](std::string& st, ClampReport* r) { HeatTransferLookup(9, 80, Table2D(), st, 1.225, r); }, {}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string status;
+    ClampReport report{S::kAbove, S::kAbove, 1, 2, 3, 4};  // stale
+    c.lookup(status, &report);
+    EXPECT_EQ(report.row, c.expected.row);
+    EXPECT_EQ(report.col, c.expected.col);
+    EXPECT_DOUBLE_EQ(report.rowArg, c.expected.rowArg);
+    EXPECT_DOUBLE_EQ(report.rowEdge, c.expected.rowEdge);
+    EXPECT_DOUBLE_EQ(report.colArg, c.expected.colArg);
+    EXPECT_DOUBLE_EQ(report.colEdge, c.expected.colEdge);
+    EXPECT_EQ(report.Any(), c.expected.Any());
+    // Without a report the lookup is the same lookup.
+    std::string plain;
+    c.lookup(plain, nullptr);
+    EXPECT_EQ(plain, status);
+  }
+}
+
 class NextGuess : public testing::Test {
  protected:
   // First call of a solve from x.
