@@ -465,6 +465,51 @@ TEST_F(ElementProperties, TheDialogReopensWhereItWasWhenChangesWereLastApplied) 
   EXPECT_EQ(editor->pos(), applied);
 }
 
+// What a new user does: File > New, then the whole minimal example typed into the editor.
+// The result is the bundled example's, to the last digit of every grid value.
+TEST_F(ElementProperties, ANewUserBuildsTheMinimalExampleFromFileNew) {
+  ox::Options().DataPath = OX_SOURCE_DIR "/data";
+  Menu("mnuFNew")->trigger();
+  EXPECT_FALSE(ox::ResultsAvailable());
+  Open();
+  Type("txtTtrackC", "25");
+  Type("txtVCar", "45");
+  Type("txtVMinPC", "50");
+  Type("txtVSteps", "3");
+  Type("txtHMinPC", "60");
+  Type("txtHSteps", "2");
+  editor->SelectNode(2);
+  Type("txtHR", "75");
+  Type("txtMassflowW", "2");
+  answers.addAnswer = [](oxui::frmAddElement& d) { d.EngineBlockOption().click(), d.OkButton().click(); };
+  Button("cmdAdd").click();
+  answers.addAnswer = [](oxui::frmAddElement& d) { d.DuctedOption().click(), d.OkButton().click(); };
+  Button("cmdAdd").click();
+  ASSERT_EQ(editor->PageIndex(), ox::kPageDucted);
+  Type("txtNameDHE", "Radiator");
+  Type("txtWidth", "500");
+  Type("txtHeight", "400");
+  Field<QComboBox>("cboM1CarVKQ").setCurrentText("water-radiator");
+  Field<QComboBox>("cboM1ModelVKQ").setCurrentText("tunnel-model");
+  Type("txtVtun", "40");
+  Type("txtTtunC", "20");
+  Type("txtP2", "700");
+  Type("txtP3", "100");
+  Type("txtP1b", "900");
+  Button("cmdOk").click();
+  EXPECT_EQ(answers.warnings, 0) << answers.report;
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_TRUE(Fake().messages.empty()) << Fake().messages.front().text;
+  EXPECT_EQ(Fake().beeps, 0);
+  EXPECT_TRUE(ox::ResultsAvailable());
+  EXPECT_TRUE(Menu("mnuVRange")->isEnabled());
+
+  auto example = ox::CCoolingSystem::MakeDefault();
+  example->ReadData(OX_SOURCE_DIR "/examples/minimal.csy");
+  example->Refresh();
+  EXPECT_TRUE(ox::App().CurrentSystem->RangeData() == example->RangeData());
+}
+
 // Not a check: prints how long an Apply of the race car takes from the editor (copy,
 // validation, sweep and redraw of the current view), at its own grid and at 50 x 50.
 TEST(ElementPropertiesSpeed, PrintsTheApplyTimesOfTheRaceCar) {
