@@ -84,51 +84,68 @@ Grid Resample(const Grid& grid, int points) {
   return out;
 }
 
+namespace {
+
+// The pieces of the line z = level through the cell with lower-left corner (i, j).
+void CellSegments(const Grid& grid, std::size_t i, std::size_t j, double level, std::vector<Segment>& segments) {
+  // Corners counter-clockwise from (i, j).
+  const double xs[4] = {grid.x[i], grid.x[i + 1], grid.x[i + 1], grid.x[i]};
+  const double ys[4] = {grid.y[j], grid.y[j], grid.y[j + 1], grid.y[j + 1]};
+  const double zs[4] = {grid.z[i][j], grid.z[i + 1][j], grid.z[i + 1][j + 1], grid.z[i][j + 1]};
+  bool above[4];
+  int mask = 0;
+  for (int c = 0; c < 4; ++c) {
+    above[c] = zs[c] >= level;
+    if (above[c]) mask |= 1 << c;
+  }
+  if (mask == 0 || mask == 15) return;
+  // Crossing points on the edges whose ends lie on different sides.
+  double px[4], py[4];
+  int edges[4], cuts = 0;
+  for (int e = 0; e < 4; ++e) {
+    const int a = e, b = (e + 1) % 4;
+    if (above[a] == above[b]) continue;
+    const double t = (level - zs[a]) / (zs[b] - zs[a]);
+    px[e] = xs[a] + t * (xs[b] - xs[a]);
+    py[e] = ys[a] + t * (ys[b] - ys[a]);
+    edges[cuts++] = e;
+  }
+  if (cuts == 2) {
+    segments.push_back({px[edges[0]], py[edges[0]], px[edges[1]], py[edges[1]]});
+  } else if (cuts == 4) {
+    // A saddle: opposite corners agree. Join the crossings so that the centre (at the
+    // mean of the corners) stays on its own side.
+    const bool centreAbove = (zs[0] + zs[1] + zs[2] + zs[3]) / 4 >= level;
+    if (centreAbove == above[0]) {
+      segments.push_back({px[0], py[0], px[1], py[1]});
+      segments.push_back({px[2], py[2], px[3], py[3]});
+    } else {
+      segments.push_back({px[3], py[3], px[0], py[0]});
+      segments.push_back({px[1], py[1], px[2], py[2]});
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<Segment> ContourSegments(const Grid& grid, double level) {
+  return ContourSegments(grid, std::vector<double>{level});
+}
+
+std::vector<Segment> ContourSegments(const Grid& grid, std::vector<double> levels) {
   std::vector<Segment> segments;
   const std::size_t nx = grid.x.size(), ny = grid.y.size();
-  if (nx < 2 || ny < 2) return segments;
+  if (nx < 2 || ny < 2 || levels.empty()) return segments;
+  std::sort(levels.begin(), levels.end());
   for (std::size_t i = 0; i + 1 < nx; ++i) {
     for (std::size_t j = 0; j + 1 < ny; ++j) {
-      // Corners counter-clockwise from (i, j).
-      const double xs[4] = {grid.x[i], grid.x[i + 1], grid.x[i + 1], grid.x[i]};
-      const double ys[4] = {grid.y[j], grid.y[j], grid.y[j + 1], grid.y[j + 1]};
-      const double zs[4] = {grid.z[i][j], grid.z[i + 1][j], grid.z[i + 1][j + 1], grid.z[i][j + 1]};
-      bool above[4];
-      int mask = 0;
-      for (int c = 0; c < 4; ++c) {
-        above[c] = zs[c] >= level;
-        if (above[c]) mask |= 1 << c;
-      }
-      if (mask == 0 || mask == 15) continue;
-      // Crossing points on the edges whose ends lie on different sides.
-      double px[4], py[4];
-      bool cut[4];
-      for (int e = 0; e < 4; ++e) {
-        const int a = e, b = (e + 1) % 4;
-        cut[e] = above[a] != above[b];
-        if (!cut[e]) continue;
-        const double t = (level - zs[a]) / (zs[b] - zs[a]);
-        px[e] = xs[a] + t * (xs[b] - xs[a]);
-        py[e] = ys[a] + t * (ys[b] - ys[a]);
-      }
-      std::vector<int> edges;
-      for (int e = 0; e < 4; ++e)
-        if (cut[e]) edges.push_back(e);
-      if (edges.size() == 2) {
-        segments.push_back({px[edges[0]], py[edges[0]], px[edges[1]], py[edges[1]]});
-      } else if (edges.size() == 4) {
-        // A saddle: opposite corners agree. Join the crossings so that the centre
-        // (at the mean of the corners) stays on its own side.
-        const bool centreAbove = (zs[0] + zs[1] + zs[2] + zs[3]) / 4 >= level;
-        if (centreAbove == above[0]) {
-          segments.push_back({px[0], py[0], px[1], py[1]});
-          segments.push_back({px[2], py[2], px[3], py[3]});
-        } else {
-          segments.push_back({px[3], py[3], px[0], py[0]});
-          segments.push_back({px[1], py[1], px[2], py[2]});
-        }
-      }
+      // A level crosses the cell when some corner lies below it and some at or above:
+      // zmin < level <= zmax. Each cell is visited once for all the levels.
+      const double a = grid.z[i][j], b = grid.z[i + 1][j], c = grid.z[i + 1][j + 1], d = grid.z[i][j + 1];
+      const double zmin = std::min(std::min(a, b), std::min(c, d));
+      const double zmax = std::max(std::max(a, b), std::max(c, d));
+      for (auto it = std::upper_bound(levels.begin(), levels.end(), zmin); it != levels.end() && *it <= zmax; ++it)
+        CellSegments(grid, i, j, *it, segments);
     }
   }
   return segments;

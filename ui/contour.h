@@ -35,6 +35,9 @@ struct Segment {
 // (marching squares with linear interpolation along the cell edges; a saddle is
 // decided by the cell's mean value).
 std::vector<Segment> ContourSegments(const Grid& grid, double level);
+// The same for several levels at once (any order), in one pass over the cells: what the
+// single-level calls give together, cell by cell instead of level by level.
+std::vector<Segment> ContourSegments(const Grid& grid, std::vector<double> levels);
 
 // Which band a value falls in, given the band edges e0 < e1 < ... < en: 0 for values
 // below e1 (also below e0), n - 1 for values at or above e(n-1).

@@ -264,10 +264,7 @@ void RangeChart::Rebuild() {
     for (std::size_t k = 1; k + 1 < edges.size(); k += every)
       ticker->addTick(edges[k], QString::fromStdString(ox::FormatGeneral(edges[k])));
     scale_->axis()->setTicker(ticker);
-    for (double level : levels_) {
-      auto pieces = ContourSegments(fine, level);
-      lines_->segments.insert(lines_->segments.end(), pieces.begin(), pieces.end());
-    }
+    lines_->segments = ContourSegments(fine, levels_);
   } else {
     map_->setGradient(SmoothGradient());
     map_->setDataRange(lo < hi ? QCPRange(lo, hi) : QCPRange(lo - 0.5, hi + 0.5));

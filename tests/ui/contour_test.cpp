@@ -2,10 +2,12 @@
 // lines and bands through a grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ui/contour.h"
@@ -76,6 +78,39 @@ TEST(ContourLines, ASaddleGivesTwoPiecesAndAOnePointAxisNone) {
   strip.y = {0, 1, 2};
   strip.z = {{0, 1, 2}};
   EXPECT_TRUE(oxui::ContourSegments(strip, 0.5).empty());
+}
+
+// The chart draws all its levels in one pass over the cells: the same pieces as the
+// levels one by one, levels that touch a corner value exactly included.
+TEST(ContourLines, AllLevelsAtOnceGiveWhatEachLevelGives) {
+  oxui::Grid coarse;
+  coarse.x = {0, 1, 2, 3};
+  coarse.y = {0, 1, 2};
+  coarse.z = {{80, 90, 104}, {86, 100, 96}, {95, 88, 120}, {110, 101, 92}};
+  const oxui::Grid g = oxui::Resample(coarse, 31);
+  const std::vector<double> levels = {120, 82, 84, 88, 90, 100, 104, 110, 200, -5};
+  std::vector<oxui::Segment> each;
+  for (double level : levels) {
+    const auto pieces = oxui::ContourSegments(g, level);
+    each.insert(each.end(), pieces.begin(), pieces.end());
+  }
+  std::vector<oxui::Segment> once = oxui::ContourSegments(g, levels);
+  auto order = [](std::vector<oxui::Segment>& v) {
+    std::sort(v.begin(), v.end(), [](const oxui::Segment& a, const oxui::Segment& b) {
+      return std::tie(a.x1, a.y1, a.x2, a.y2) < std::tie(b.x1, b.y1, b.x2, b.y2);
+    });
+  };
+  order(each);
+  order(once);
+  ASSERT_GT(each.size(), 100u);
+  ASSERT_EQ(once.size(), each.size());
+  for (std::size_t k = 0; k < each.size(); ++k) {
+    EXPECT_EQ(once[k].x1, each[k].x1);
+    EXPECT_EQ(once[k].y1, each[k].y1);
+    EXPECT_EQ(once[k].x2, each[k].x2);
+    EXPECT_EQ(once[k].y2, each[k].y2);
+  }
+  EXPECT_TRUE(oxui::ContourSegments(g, std::vector<double>{}).empty());
 }
 
 TEST(ContourLines, ResamplingKeepsTheCornersAndInterpolatesBetween) {
