@@ -158,6 +158,20 @@ const RangeGrid& CCoolingSystem::Range(int circuit, int element, int channel) co
   return At(At(At(range_, circuit), element), channel);
 }
 
+const FlagGrid* CCoolingSystem::ExtrapolatedGrid(int circuit, int element) const {
+  if (circuit < 0 || static_cast<std::size_t>(circuit) >= flags_.extrapolated.size()) return nullptr;
+  const auto& elements = flags_.extrapolated[static_cast<std::size_t>(circuit)];
+  if (element < 0 || static_cast<std::size_t>(element) >= elements.size()) return nullptr;
+  const FlagGrid& grid = elements[static_cast<std::size_t>(element)];
+  return grid.Empty() ? nullptr : &grid;
+}
+
+const FlagGrid* CCoolingSystem::FailedGrid(int circuit) const {
+  if (circuit < 0 || static_cast<std::size_t>(circuit) >= flags_.failed.size()) return nullptr;
+  const FlagGrid& grid = flags_.failed[static_cast<std::size_t>(circuit)];
+  return grid.Empty() ? nullptr : &grid;
+}
+
 std::unique_ptr<CCoolingSystem> CCoolingSystem::Clone() const {
   auto copy = std::make_unique<CCoolingSystem>();
   // The environment goes first, whatever order a file gave the items, so that every
@@ -168,6 +182,7 @@ std::unique_ptr<CCoolingSystem> CCoolingSystem::Clone() const {
     if (item->Key() != kEnvironmentKey) copy->items_.push_back(item->CloneItem());
   if (copy->HasItem(kEnvironmentKey)) copy->Build();
   copy->range_ = range_;
+  copy->flags_ = flags_;
   return copy;
 }
 

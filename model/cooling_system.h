@@ -10,6 +10,7 @@
 #include "model/drawing_surface.h"
 #include "model/engine_circuit.h"
 #include "model/environment.h"
+#include "model/range_flags.h"
 
 namespace ox {
 
@@ -63,6 +64,12 @@ class CCoolingSystem {
   const RangeGrid& Range(int circuit, int element, int channel) const;
   const RangeResults& RangeData() const { return range_; }
   void SetRange(const RangeResults& results) { range_ = results; }
+  // What the sweep noted beside the results: per element the grid points whose results
+  // rest on clamped matrix lookups, per circuit those where its solution failed. nullptr
+  // where the last sweep made no such grid (no sweep yet, no such element or circuit).
+  const FlagGrid* ExtrapolatedGrid(int circuit, int element) const;
+  const FlagGrid* FailedGrid(int circuit) const;
+  const RangeFlags& Flags() const { return flags_; }
 
   // A deep copy with the results. The environment goes first whatever the order here.
   std::unique_ptr<CCoolingSystem> Clone() const;
@@ -88,6 +95,7 @@ class CCoolingSystem {
   void SweepCircuit(const std::string& key, int circuitIndex);
   std::vector<std::unique_ptr<CDocumentItem>> items_;
   RangeResults range_;
+  RangeFlags flags_;
 };
 
 }  // namespace ox

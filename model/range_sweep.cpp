@@ -79,6 +79,18 @@ void CCoolingSystem::Refresh() {
       }
     }
     range_ = std::move(results);
+
+    // Beside them a byte per point: per circuit its failures, per element its clamps.
+    const int speeds = environment.RangeSpeedSteps + 1, heats = environment.RangeHeatSteps + 1;
+    RangeFlags flags;
+    flags.failed.resize(kCircuitSlots);
+    flags.extrapolated.resize(kCircuitSlots);
+    for (std::size_t c = 1; c <= circuits.size(); ++c) {
+      flags.failed[c] = FlagGrid(speeds, heats);
+      flags.extrapolated[c].resize(static_cast<std::size_t>(circuits[c - 1]->Count()) + 1);
+      for (std::size_t k = 1; k < flags.extrapolated[c].size(); ++k) flags.extrapolated[c][k] = FlagGrid(speeds, heats);
+    }
+    flags_ = std::move(flags);
   } catch (const std::bad_alloc&) {
     Raise(kOutOfMemory, kRefreshSource, "Out of memory");
   }
@@ -132,7 +144,11 @@ void CCoolingSystem::SweepCircuit(const std::string& key, int circuitIndex) {
         } else if (auto* source = dynamic_cast<CHeatSource*>(element)) {
           Put(range_, c, k, 2, i, j, source->TOutPrimary());
         }
+        flags_.extrapolated[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)].At(i, j) =
+            element->ExtrapolationMask();
       }
+      // After the reads above: a solution that failed again when read counts too.
+      flags_.failed[static_cast<std::size_t>(c)].At(i, j) = circuit.SolveFailure();
     }
   }
 }

@@ -1,0 +1,127 @@
+// What the range sweep notes beside its results: the grid points whose values rest on
+// clamped matrix lookups, and those where a circuit's solution failed.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "model/cooling_system.h"
+#include "model/ducted_heat_exchanger.h"
+#include "model/engine_circuit.h"
+#include "model/extrapolation.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+using ox::CCoolingSystem;
+using ox::ClampBit;
+using ox::ClampReport;
+using ox::FlagGrid;
+using ox::LookupAxis;
+
+// The bundled minimal example (an engine and a radiator in the water circuit, an empty
+// oil circuit; speeds 22.5 to 45 m/s in 3 steps, 60 to 100 % of 75 kW in 2), with the
+// sample matrices, whose face velocities run from 2 to 30 m/s.
+std::unique_ptr<CCoolingSystem> Minimal() {
+  auto doc = CCoolingSystem::MakeDefault();
+  doc->ReadData(OX_SOURCE_DIR "/examples/minimal.csy");
+  return doc;
+}
+
+void ExpectNothingFlagged(const FlagGrid* grid, int speeds, int heats) {
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->Speeds(), speeds);
+  EXPECT_EQ(grid->Heats(), heats);
+  EXPECT_EQ(grid->Count(), 0);
+}
+
+TEST(RangeFlags, ASystemInsideItsDataFlagsNothing) {
+  auto doc = Minimal();
+  doc->Refresh();
+  ExpectNothingFlagged(doc->ExtrapolatedGrid(1, 1), 4, 3);
+  ExpectNothingFlagged(doc->ExtrapolatedGrid(1, 2), 4, 3);
+  ExpectNothingFlagged(doc->FailedGrid(1), 4, 3);
+  ExpectNothingFlagged(doc->FailedGrid(2), 4, 3);
+  // No grid where there is no element or circuit.
+  EXPECT_EQ(doc->ExtrapolatedGrid(2, 1), nullptr);
+  EXPECT_EQ(doc->ExtrapolatedGrid(1, 3), nullptr);
+  EXPECT_EQ(doc->ExtrapolatedGrid(0, 1), nullptr);
+  EXPECT_EQ(doc->FailedGrid(0), nullptr);
+  EXPECT_EQ(doc->FailedGrid(3), nullptr);
+  auto& radiator = doc->Circuit("Water Circuit").Item(2);
+  EXPECT_EQ(radiator.ExtrapolationMask(), 0);
+  EXPECT_TRUE(radiator.Extrapolation().empty());
+  EXPECT_EQ(oxtest::Fake().beeps, 0);
+}
+
+// Speeds 40, 80, 120 and 160 m/s give the radiator face velocities of about 11, 22, 34
+// and 45 m/s: the two top speeds lie beyond the matrix's velocity data, at every heat.
+TEST(RangeFlags, ATopSpeedBeyondTheVelocityDataFlagsExactlyThePointsBeyondIt) {
+  auto doc = Minimal();
+  doc->Environment().AirSpeedMax = 160;
+  doc->Environment().AirSpeedMinPC = 25;
+  doc->Refresh();
+
+  const ox::RangeGrid& faceVelocity = doc->Range(1, 2, 4);
+  const FlagGrid* radiator = doc->ExtrapolatedGrid(1, 2);
+  ASSERT_NE(radiator, nullptr);
+  const uint8_t beyond = ClampBit(LookupAxis::kCarCoefficient, ClampReport::kAbove) |
+                         ClampBit(LookupAxis::kHeatTransferRow, ClampReport::kAbove);
+  int flagged = 0;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const double v = faceVelocity[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+      ASSERT_GT(std::abs(v - 30), 2) << "a point too near the edge to tell";
+      EXPECT_EQ(radiator->At(i, j), v > 30 ? beyond : 0) << i << ", " << j;
+      flagged += v > 30;
+    }
+  EXPECT_EQ(flagged, 6);
+  EXPECT_EQ(radiator->Count(), 6);
+  ExpectNothingFlagged(doc->ExtrapolatedGrid(1, 1), 4, 3);
+  ExpectNothingFlagged(doc->FailedGrid(1), 4, 3);
+
+  // The design point is the top speed: the radiator names its reasons.
+  const auto reasons = doc->Circuit("Water Circuit").Item(2).Extrapolation();
+  ASSERT_EQ(reasons.size(), 2u);
+  EXPECT_EQ(reasons[1].rfind("car heat transfer: air face velocity 43.", 0), 0u) << reasons[1];
+  EXPECT_EQ(doc->Circuit("Water Circuit").Item(2).ExtrapolationOf(radiator->At(3, 2)),
+            (std::vector<std::string>{"car pressure coefficient: air face velocity above the data's 30.0 m/s",
+                                      "car heat transfer: air face velocity above the data's 30.0 m/s"}));
+
+  // A copy of the document keeps the notes with the results.
+  EXPECT_EQ(doc->Clone()->Flags(), doc->Flags());
+}
+
+// Down to 0 % of the top speed: at 0 m/s the duct's air flow cannot be solved (the duct
+// coefficient divides by the speed), so every heat of that speed fails, and only there.
+TEST(RangeFlags, NoAirSpeedFailsExactlyTheZeroSpeedColumn) {
+  auto doc = Minimal();
+  doc->Environment().AirSpeedMinPC = 0;
+  doc->Refresh();
+  const FlagGrid* failed = doc->FailedGrid(1);
+  ASSERT_NE(failed, nullptr);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) {
+      SCOPED_TRACE(std::to_string(i) + ", " + std::to_string(j));
+      if (i == 0)
+        EXPECT_NE(failed->At(i, j) & ox::CEngineCircuit::kElementFailed, 0);
+      else
+        EXPECT_EQ(failed->At(i, j), 0);
+    }
+  EXPECT_EQ(failed->Count(), 3);
+  ExpectNothingFlagged(doc->FailedGrid(2), 4, 3);
+  EXPECT_GT(oxtest::Fake().beeps, 0);
+  // The values stay as the sweep always stored them.
+  EXPECT_EQ(doc->Range(1, 2, 4)[0][0], 0);
+}
+
+TEST(RangeFlags, WithoutStepsEachGridIsOnePoint) {
+  auto doc = Minimal();
+  doc->Environment().RangeSpeedSteps = 0;
+  doc->Environment().RangeHeatSteps = 0;
+  doc->Refresh();
+  ExpectNothingFlagged(doc->ExtrapolatedGrid(1, 2), 1, 1);
+  ExpectNothingFlagged(doc->FailedGrid(1), 1, 1);
+}
+
+}  // namespace
