@@ -26,6 +26,7 @@ MsgResult CliPlatform::DefaultAnswer(MsgButtons buttons) {
       return MsgResult::Yes;
     case MsgButtons::OK:
     case MsgButtons::OKCancel:
+    case MsgButtons::SaveDiscardCancel:
       break;
   }
   return MsgResult::OK;

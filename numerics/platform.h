@@ -9,7 +9,8 @@
 namespace ox {
 
 enum class MsgIcon { None, Critical, Question, Exclamation, Information };
-enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel };
+// SaveDiscardCancel shows Save, Discard and Cancel and answers Yes, No or Cancel.
+enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel, SaveDiscardCancel };
 enum class MsgResult { OK, Cancel, Yes, No };
 enum class FileDialogMode { Open, Save };
 

@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -27,11 +28,13 @@
 #include "numerics/platform.h"
 #include "app/help_topics.h"
 #include "ui/export_menu.h"
+#include "ui/document_commands.h"
 #include "ui/frm_about.h"
 #include "ui/frm_edit_matrix_file.h"
 #include "ui/frm_element_properties.h"
 #include "ui/frm_options.h"
 #include "ui/frm_print.h"
+#include "ui/frm_select_channels.h"
 #include "ui/output.h"
 #include "ui/output_grid.h"
 #include "ui/range_chart.h"
@@ -61,6 +64,13 @@ Failure FailureOf(const std::exception& e, const std::string& fallbackSource) {
 
 // Menu texts take '&' as the access key marker; a path shows its own '&' as it is.
 QString MenuEscaped(const std::string& text) { return QString::fromStdString(text).replace("&", "&&"); }
+
+// The document's name as the caption and the questions show it.
+std::string DocumentTitle() {
+  std::string folder, name, extension;
+  ox::SplitPath(ox::App().CurrentFileName, folder, name, extension);
+  return name.empty() ? "Untitled" : name;
+}
 
 bool IsExistingFile(const std::string& name) {
   std::error_code ec;
@@ -96,6 +106,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   g_instance = this;
   setObjectName("frmMain");
   setWindowIcon(QIcon(":/icons/oxtavel.svg"));
+  history_ = new QUndoStack(this);
+  history_->setUndoLimit(kUndoSteps);
+  connect(history_, &QUndoStack::cleanChanged, this, [this] { UpdateCaption(); });
+  connect(history_, &QUndoStack::indexChanged, this, [this] { UpdateCaption(); });
   BuildMenus();
   BuildViews();
   tlbToolbar_ = addToolBar("Toolbar");
@@ -154,6 +168,8 @@ void frmMain::BuildMenus() {
   }
   mnuFExit_ = AddMenuItem(mnuFile_, "mnuFExit", "E&xit", QKeySequence(), &frmMain::mnuFExit_Click);
 
+  BuildEditMenu();
+
   mnuView_ = menuBar()->addMenu("&View");
   mnuView_->setObjectName("mnuView");
   mnuView_->menuAction()->setObjectName("mnuView");
@@ -185,6 +201,21 @@ void frmMain::BuildMenus() {
   connect(f1, &QShortcut::activated, this, &frmMain::mnuHelpContents_Click);
   mnuHelp_->addSeparator()->setObjectName("mnuHelpSep");
   AddMenuItem(mnuHelp_, "mnuHAbout", "&About...", QKeySequence(), &frmMain::mnuHAbout_Click);
+}
+
+void frmMain::BuildEditMenu() {
+  mnuEdit_ = menuBar()->addMenu("&Edit");
+  mnuEdit_->setObjectName("mnuEdit");
+  mnuEdit_->menuAction()->setObjectName("mnuEdit");
+  // The items carry the step's name: "&Undo System Properties", "&Redo Channel Range".
+  QAction* undo = history_->createUndoAction(this, "&Undo");
+  undo->setObjectName("mnuEUndo");
+  undo->setShortcut(QKeySequence("Ctrl+Z"));
+  QAction* redo = history_->createRedoAction(this, "&Redo");
+  redo->setObjectName("mnuERedo");
+  redo->setShortcut(QKeySequence("Ctrl+Shift+Z"));
+  mnuEdit_->addAction(undo);
+  mnuEdit_->addAction(redo);
 }
 
 void frmMain::BuildViews() {
@@ -436,10 +467,12 @@ void frmMain::ToggleViews(int viewCode) {
   if (QAction* print = ToolButton("print")) print->setEnabled(ox::ResultsAvailable());
   mnuFPrintPreview_->setEnabled(mnuFPrint_->isEnabled());
   mnuFExport_->menuAction()->setEnabled(mnuFPrint_->isEnabled());
-  std::string folder, name, extension;
-  ox::SplitPath(app.CurrentFileName, folder, name, extension);
-  SetCaption(name.empty() ? "Untitled" : name);
+  UpdateCaption();
 }
+
+void frmMain::UpdateCaption() { SetCaption(DocumentTitle() + (IsModified() ? " *" : "")); }
+
+bool frmMain::IsModified() const { return history_ && !history_->isClean(); }
 
 void frmMain::mnuVSystem_Click() { ToggleViews(ox::kViewSystem); }
 void frmMain::mnuVRange_Click() { ToggleViews(ox::kViewRange); }
@@ -488,10 +521,15 @@ void frmMain::resizeEvent(QResizeEvent* event) {
   resizePending_ = true;
 }
 
-void frmMain::FileNew() { ox::FileNew(); }
+void frmMain::FileNew() {
+  ox::FileNew();
+  history_->clear();
+  NoteSelection();
+}
 
 void frmMain::mnuFNew_Click() {
   try {
+    if (!QuerySave()) return;
     FileNew();
     ToggleViews(ox::kViewSystem);
   } catch (const std::exception&) {
@@ -500,6 +538,7 @@ void frmMain::mnuFNew_Click() {
 
 void frmMain::mnuFOpen_Click() {
   try {
+    if (!QuerySave()) return;
     std::string name;
     if (ox::FileNameDialog("open", ox::kCoolingSystemFilter, name)) FileOpen(name);
   } catch (const std::exception&) {
@@ -508,7 +547,7 @@ void frmMain::mnuFOpen_Click() {
 
 void frmMain::mnuFMRU_Click(int position) {
   try {
-    if (mru_) FileOpen(mru_->File(position));
+    if (mru_ && QuerySave()) FileOpen(mru_->File(position));
   } catch (const std::exception&) {
   }
 }
@@ -532,20 +571,49 @@ void frmMain::FileOpen(const std::string& fileName) {
   }
   ox::AppState& app = ox::App();
   app.CurrentSystem = std::move(document);
+  history_->clear();
   if (mru_) {
     mru_->AddFile(fileName);
     ListFiles();
   }
   app.CurrentFileName = fileName;
   ox::Selection().ResetSelection(*app.CurrentSystem);
+  NoteSelection();
   RefreshOutput(*this);
 }
 
 void frmMain::ApplyDocument(std::unique_ptr<ox::CCoolingSystem> next, const QString& stepName) {
-  (void)stepName;
+  ApplyDocument(std::move(next), stepName, CurrentSelection());
+}
+
+void frmMain::ApplyDocument(std::unique_ptr<ox::CCoolingSystem> next, const QString& stepName,
+                            const SelectionState& selection) {
   if (!next) return;
-  ox::App().CurrentSystem = std::move(next);
+  history_->push(new ReplaceDocumentCommand(std::move(next), shownSelection_, selection, stepName,
+                                            [this](bool first) { ShowDocument(first); }));
+}
+
+void frmMain::ShowDocument(bool firstApplication) {
+  NoteSelection();
+  ox::CCoolingSystem* doc = ox::App().CurrentSystem.get();
+  // Undone back to a system without elements (a new document): nothing to compute, as
+  // after File New.
+  if (!firstApplication && doc && doc->GetFirstCircuit() == 0) {
+    ox::ResultsAvailable() = false;
+    ToggleViews(ox::kViewSystem);
+    return;
+  }
   RefreshOutput(*this);
+}
+
+bool frmMain::QuerySave() {
+  if (!IsModified()) return true;
+  const ox::MsgResult answer = ox::Platform().MessageBox("Save changes to " + DocumentTitle() + "?",
+                                                         ox::MsgIcon::Exclamation, ox::MsgButtons::SaveDiscardCancel);
+  if (answer == ox::MsgResult::No) return true;
+  if (answer != ox::MsgResult::Yes) return false;
+  const std::string current = ox::App().CurrentFileName;
+  return current.empty() ? FileSaveAs() : FileSave(current);
 }
 
 bool frmMain::FileSave(const std::string& fileName) {
@@ -564,6 +632,8 @@ bool frmMain::FileSave(const std::string& fileName) {
     ListFiles();
   }
   app.CurrentFileName = fileName;
+  history_->setClean();
+  UpdateCaption();
   return true;
 }
 
@@ -577,13 +647,15 @@ void frmMain::mnuFSave_Click() {
 
 void frmMain::mnuFSaveAs_Click() { FileSaveAs(); }
 
-void frmMain::FileSaveAs() {
+bool frmMain::FileSaveAs() {
+  bool saved = false;
   try {
     std::string name = ox::App().CurrentFileName;
-    if (ox::FileNameDialog("save as", ox::kCoolingSystemFilter, name)) FileSave(name);
+    if (ox::FileNameDialog("save as", ox::kCoolingSystemFilter, name)) saved = FileSave(name);
     ToggleViews(0);
   } catch (const std::exception&) {
   }
+  return saved;
 }
 
 void frmMain::mnuFPrint_Click() {
@@ -605,7 +677,18 @@ void frmMain::mnuFPrintPreview_Click() { ShowPrintPreview(PrintDialog().Printer(
 void frmMain::mnuFExit_Click() { close(); }
 
 // The dialogs and editors of these commands open here.
-void frmMain::mnuVSelectChannels_Click() {}
+void frmMain::mnuVSelectChannels_Click() {
+  try {
+    SelectChannels().Load();
+  } catch (const std::exception&) {
+  }
+}
+
+frmSelectChannels& frmMain::SelectChannels() {
+  if (!selectChannels_) selectChannels_ = new frmSelectChannels(*this, this);
+  return *selectChannels_;
+}
+
 void frmMain::mnuTEditMatrixData_Click() {
   frmEditMatrixFile editor(this);
   editor.Load();
@@ -624,6 +707,10 @@ void frmMain::mnuVSystemProperties_Click() { frmElementProperties::Open(*this); 
 void frmMain::mnuHAbout_Click() { About().Load(0, this, true); }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+  if (!unloaded_ && !QuerySave()) {
+    event->ignore();
+    return;
+  }
   Unload();
   event->accept();
 }

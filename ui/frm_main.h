@@ -11,10 +11,12 @@
 
 #include "app/mru_file_list.h"
 #include "model/cooling_system.h"
+#include "ui/document_commands.h"
 
 class QAction;
 class QMenu;
 class QToolBar;
+class QUndoStack;
 
 namespace oxui {
 
@@ -23,6 +25,7 @@ class frmPrint;
 class OutputGrid;
 class RangeChart;
 class SystemView;
+class frmSelectChannels;
 
 // The texts of the failure reports.
 inline constexpr const char* kStartUpFailed = "There was an error while starting up. Error was: ";
@@ -43,6 +46,7 @@ class frmMain : public QMainWindow {
   static constexpr int kLayoutTickMs = 100;
   static constexpr int kSplashMs = 4000;
   static constexpr double kMarginTwips = 120;
+  static constexpr int kUndoSteps = 100;
 
   explicit frmMain(QWidget* parent = nullptr);
   ~frmMain() override;
@@ -57,12 +61,29 @@ class frmMain : public QMainWindow {
   void ToggleViews(int viewCode);
   void FileOpen(const std::string& fileName);
   // Makes `next` the current document as one applied change named `stepName` (the
-  // editors' Apply, a stored channel range) and recomputes and redraws the views.
+  // editors' Apply, a stored channel range) and recomputes and redraws the views. The
+  // change is one step of the undo history and marks the document as changed. Undo
+  // brings back the document and the channel selection it was last shown with. The
+  // selection shown with `next` is the one in force at the call (an editor that adds or
+  // removes elements resets it first) or `selection`.
   void ApplyDocument(std::unique_ptr<ox::CCoolingSystem> next, const QString& stepName);
+  void ApplyDocument(std::unique_ptr<ox::CCoolingSystem> next, const QString& stepName,
+                     const SelectionState& selection);
+  // The undo history; clean while the document equals its file (or the new document).
+  QUndoStack& History() { return *history_; }
+  bool IsModified() const;
+  // The channel selection now shown with the current document: the one an undo of the
+  // next step brings back. The views note it themselves after every step, New and Open.
+  void NoteSelection() { shownSelection_ = CurrentSelection(); }
+  // With unsaved changes asks "Save changes to <title>?" (Save, Discard, Cancel) and
+  // saves on Save (Save As for an untitled document). True when the command that asked
+  // may go on: nothing to save, Discard, or a successful save.
+  bool QuerySave();
   void FileNew();
   // Returns true when the document was written.
   bool FileSave(const std::string& fileName);
-  void FileSaveAs();
+  // Returns true when the document was written.
+  bool FileSaveAs();
   void SetCaption(const std::string& title);
   void mnuVSystem_Click();
   // Draws the current document onto the System view.
@@ -98,6 +119,8 @@ class frmMain : public QMainWindow {
   QToolBar& Toolbar() { return *tlbToolbar_; }
   frmAbout& About();
   frmPrint& PrintDialog();
+  // The channel selection dialog, made on first use and kept.
+  frmSelectChannels& SelectChannels();
   // The recent files list (nullptr before Load and after the window closed).
   ox::cMRUFileList* RecentFiles() { return mru_.get(); }
   // A menu item by its name ("mnuFOpen") or a toolbar button's action by its key.
@@ -111,6 +134,11 @@ class frmMain : public QMainWindow {
 
  private:
   void BuildMenus();
+  void BuildEditMenu();
+  // The caption from the file name, with " *" while there are unsaved changes.
+  void UpdateCaption();
+  // The views after the document was replaced by a step of the history.
+  void ShowDocument(bool firstApplication);
   void InitToolbar();
   void BuildViews();
   void ListFiles();
@@ -124,6 +152,7 @@ class frmMain : public QMainWindow {
   double TwipsPerPixelY() const;
 
   QMenu* mnuFile_ = nullptr;
+  QMenu* mnuEdit_ = nullptr;
   QMenu* mnuView_ = nullptr;
   QMenu* mnuTools_ = nullptr;
   QMenu* mnuHelp_ = nullptr;
@@ -143,6 +172,9 @@ class frmMain : public QMainWindow {
   QTimer tmrTimer_;
   frmAbout* about_ = nullptr;
   frmPrint* print_ = nullptr;
+  frmSelectChannels* selectChannels_ = nullptr;
+  QUndoStack* history_ = nullptr;
+  SelectionState shownSelection_;
   std::unique_ptr<ox::cMRUFileList> mru_;
   bool resizePending_ = false;
   QSize lastSize_;

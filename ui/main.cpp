@@ -3,7 +3,8 @@
 //   oxtavel --screenshots DIR [FILE.csy]     saves system.png, range.png and table.png
 //                                            of the main window, about.png, options.png,
 //                                            matrix-editor.png, matrix-preview.png,
-//                                            help.png and properties.png into DIR and ends
+//                                            help.png, properties.png and
+//                                            select-channel.png into DIR and ends
 //   oxtavel --report OUT.pdf FILE.csy        writes the printed report of FILE (system
 //                                            drawing, Range chart, table, input data) to
 //                                            OUT.pdf without a window, and ends; exit
@@ -31,6 +32,7 @@
 #include "ui/frm_main.h"
 #include "ui/frm_options.h"
 #include "ui/matrix_grid.h"
+#include "ui/frm_select_channels.h"
 #include "ui/qt_platform.h"
 #include "ui/output.h"
 #include "ui/qt_settings.h"
@@ -83,6 +85,21 @@ int Screenshots(const QString& folder, const QString& file) {
     }
   }
   window.ToggleViews(ox::kViewSystem);
+  {
+    // Select Channel on the first radiator's air outlet temperature.
+    ox::Selection().SetElementIndex(2);
+    ox::Selection().SetChannelKey("TOutAir");
+    oxui::frmSelectChannels& channels = window.SelectChannels();
+    channels.Prepare();
+    channels.show();
+    Settle(200);
+    const QString path = QDir(folder).filePath("select-channel.png");
+    if (!channels.grab().save(path)) {
+      std::fprintf(stderr, "Could not write %s\n", qPrintable(path));
+      ++failures;
+    }
+    channels.hide();
+  }
   window.About().Load(0, &window, true);
   Settle(200);
   const QString about = QDir(folder).filePath("about.png");

@@ -95,6 +95,10 @@ ox::MsgResult QtPlatform::MessageBox(const std::string& text, ox::MsgIcon icon, 
     case ox::MsgButtons::YesNoCancel:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
+    case ox::MsgButtons::SaveDiscardCancel:
+      box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Save);
+      break;
   }
   // A busy pointer left over from a computation must not hide the question.
   const bool busy = QApplication::overrideCursor() != nullptr;
@@ -104,6 +108,8 @@ ox::MsgResult QtPlatform::MessageBox(const std::string& text, ox::MsgIcon icon, 
   switch (answer) {
     case QMessageBox::Yes: return ox::MsgResult::Yes;
     case QMessageBox::No: return ox::MsgResult::No;
+    case QMessageBox::Save: return ox::MsgResult::Yes;
+    case QMessageBox::Discard: return ox::MsgResult::No;
     case QMessageBox::Cancel: return ox::MsgResult::Cancel;
     case QMessageBox::Ok: return ox::MsgResult::OK;
     default: break;

@@ -10,6 +10,8 @@ ox::MsgResult FakePlatform::MessageBox(const std::string& text, ox::MsgIcon icon
     answers.pop_front();
     return a;
   }
+  // Unsaved changes are discarded unless a test answers otherwise.
+  if (buttons == ox::MsgButtons::SaveDiscardCancel) return ox::MsgResult::No;
   return (buttons == ox::MsgButtons::YesNo || buttons == ox::MsgButtons::YesNoCancel) ? ox::MsgResult::Yes
                                                                                         : ox::MsgResult::OK;
 }

@@ -36,7 +36,8 @@ class FakePlatform : public ox::PlatformServices {
   std::vector<int> helpTopics;
   std::vector<bool> busyCalls;
 
-  // Answers for message boxes (default: OK / Yes by the buttons).
+  // Answers for message boxes (default: OK / Yes by the buttons; Discard to the
+  // question about unsaved changes).
   std::deque<ox::MsgResult> answers;
 
   struct DialogCall {

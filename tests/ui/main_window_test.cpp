@@ -76,7 +76,7 @@ TEST_F(MainWindow, MenusAndToolbarCarryTheirCaptionsKeysAndTips) {
   }
   QStringList bar;
   for (QAction* menu : window->menuBar()->actions()) bar << menu->text();
-  EXPECT_EQ(bar.join(",").toStdString(), "&File,&View,&Tools,&Help");
+  EXPECT_EQ(bar.join(",").toStdString(), "&File,&Edit,&View,&Tools,&Help");
 
   // The toolbar in order, separators as "|".
   QStringList buttons;

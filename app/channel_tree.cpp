@@ -1,0 +1,59 @@
+#include "app/channel_tree.h"
+
+#include <cmath>
+
+#include "model/channel.h"
+#include "model/cooling_system.h"
+#include "numerics/checked.h"
+#include "numerics/numtext.h"
+
+namespace ox {
+
+std::vector<ChannelTreeNode> ChannelTree(CCoolingSystem& doc) {
+  std::vector<ChannelTreeNode> nodes;
+  int16_t circuitCount = 0;
+  for (const auto& item : doc.Items()) {
+    auto* circuit = dynamic_cast<CEngineCircuit*>(item.get());
+    if (!circuit) continue;
+    ++circuitCount;
+    nodes.push_back({circuitCount, 0, circuit->Key(), circuit->Name()});
+    for (int32_t e = 1; e <= circuit->Count(); ++e)
+      nodes.push_back({circuitCount, ToInt16(e), circuit->Key(), circuit->Item(e).Name()});
+  }
+  return nodes;
+}
+
+int CurrentNode(const std::vector<ChannelTreeNode>& tree, int16_t circuit, int16_t element, bool& found) {
+  for (std::size_t n = 0; n < tree.size(); ++n)
+    if (tree[n].IsElement() && tree[n].circuit == circuit && tree[n].element == element) {
+      found = true;
+      return static_cast<int>(n + 1);
+    }
+  found = false;
+  return static_cast<int>(tree.size());
+}
+
+ChannelRange RangeFromText(const std::string& minText, const std::string& maxText, const std::string& stepText) {
+  ChannelRange r;
+  r.min = ToNumber(minText);
+  r.max = ToNumber(maxText);
+  if (r.max < r.min) {
+    std::swap(r.min, r.max);
+    r.swapped = true;
+  }
+  r.step = std::fabs(ToNumber(stepText));
+  if (r.step == 0) r.step = 1;
+  return r;
+}
+
+bool ChangesChannel(const CChannel& channel, const ChannelRange& range) {
+  return channel.Min != range.min || channel.Max != range.max || channel.ContourStep != range.step;
+}
+
+void StoreRange(CChannel& channel, const ChannelRange& range) {
+  channel.Min = range.min;
+  channel.Max = range.max;
+  channel.ContourStep = range.step;
+}
+
+}  // namespace ox

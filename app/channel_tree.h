@@ -1,0 +1,42 @@
+#pragma once
+// The rules of the Select Channel dialog, apart from its widgets: the tree of circuits
+// and elements with its node numbers, and a channel's range as typed into its boxes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ox {
+
+class CChannel;
+class CCoolingSystem;
+
+// One node of the tree, in document order: every circuit, each followed by its elements.
+// Node n is nodes[n - 1].
+struct ChannelTreeNode {
+  int16_t circuit = 0;      // 1-based count of circuits, as they stand in the document
+  int16_t element = 0;      // 1-based position in the circuit; 0 for the circuit's own node
+  std::string circuitKey;   // the circuit's Key
+  std::string text;         // the circuit's or the element's Name
+  bool IsElement() const { return element > 0; }
+};
+
+std::vector<ChannelTreeNode> ChannelTree(CCoolingSystem& doc);
+
+// The node (1-based) of the selected element. When the document has no such element the
+// walk ends at the last node and `found` is false; an empty tree gives 0.
+int CurrentNode(const std::vector<ChannelTreeNode>& tree, int16_t circuit, int16_t element, bool& found);
+
+// A channel's range as stored from the three boxes: numbers read tolerantly (text that
+// is no number counts as 0), minimum and maximum swapped when the maximum is the smaller,
+// the contour step made positive and never 0 (a step of 0 becomes 1).
+struct ChannelRange {
+  double min = 0, max = 0, step = 1;
+  bool swapped = false;  // the boxes must show the exchanged values
+};
+ChannelRange RangeFromText(const std::string& minText, const std::string& maxText, const std::string& stepText);
+
+// Whether storing `range` would change the channel.
+bool ChangesChannel(const CChannel& channel, const ChannelRange& range);
+void StoreRange(CChannel& channel, const ChannelRange& range);
+
+}  // namespace ox
