@@ -21,6 +21,7 @@
 #include "numerics/platform.h"
 #include "ui/document_commands.h"
 #include "ui/frm_main.h"
+#include "ui/numeric_field.h"
 #include "ui/output.h"
 #include "ui/window_placement.h"
 
@@ -59,8 +60,9 @@ frmSelectChannels::frmSelectChannels(frmMain& main, QWidget* parent) : QDialog(p
 
   auto* range = new QGroupBox("Set channel &properties:", this);
   range->setObjectName("fraProperties");
+  // Text that is no number shows in red; it is still stored, as 0.
   auto box = [this](const char* name) {
-    auto* edit = new QLineEdit(this);
+    auto* edit = new NumericField(this);
     edit->setObjectName(name);
     return edit;
   };

@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "model/channel.h"
 #include "ui/frm_select_channels.h"
+#include "ui/numeric_field.h"
 #include "ui_fixtures.h"
 
 namespace {
@@ -169,6 +170,10 @@ TEST_F(SelectChannels, ACircuitSelectedAppliesNothingAndOkStaysOpen) {
 
 TEST_F(SelectChannels, CancelStoresNothingAndApplyKeepsThePlace) {
   auto& dialog = Open();
+  Type(dialog.MinBox(), "8O");  // a letter O for a zero: shown in red
+  auto* min = qobject_cast<oxui::NumericField*>(&dialog.MinBox());
+  ASSERT_TRUE(min);
+  EXPECT_FALSE(min->IsNumber());
   Type(dialog.MaxBox(), "99");
   dialog.CancelButton().click();
   EXPECT_FALSE(dialog.isVisible());
