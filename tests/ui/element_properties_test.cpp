@@ -513,6 +513,9 @@ TEST_F(ElementProperties, ANewUserBuildsTheMinimalExampleFromFileNew) {
 // Not a check: prints how long an Apply of the race car takes from the editor (copy,
 // validation, sweep and redraw of the current view), at its own grid and at 50 x 50.
 TEST(ElementPropertiesSpeed, PrintsTheApplyTimesOfTheRaceCar) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "times of a sanitized build say nothing";
+#endif
   oxtest::TempDir scratch;
   auto race = ox::CCoolingSystem::MakeDefault();
   race->ReadData(OX_SOURCE_DIR "/examples/race-car.csy");
@@ -537,7 +540,7 @@ TEST(ElementPropertiesSpeed, PrintsTheApplyTimesOfTheRaceCar) {
       Answers answers;
       answers.applyAnyway = true;
       double best = 1e9;
-      for (int run = 0; run < 3; ++run) {
+      for (int run = 0; run < 2; ++run) {
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(editor.Apply());
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
