@@ -10,7 +10,7 @@
 
 namespace ox {
 
-inline constexpr const char* kCoolingSystemFilter = "COOLING SYSTEM files (*.CSY)|*.csy";
+inline constexpr const char* kCoolingSystemFilter = "COOLING SYSTEM files (*.CSY)|*.csy|All files (*)|*";
 inline constexpr const char* kMatrixFilter = "MATRIX files (*.VKQ)|*.vkq";
 
 // Asks the user for a file name, starting in Options().DataPath and proposing fileName.

@@ -52,6 +52,16 @@ void cMRUFileList::AddFile(const std::string& path) {
   files_[0] = path;
 }
 
+void cMRUFileList::RemoveFile(const std::string& path) {
+  for (int i = 1; i <= count_; ++i) {
+    if (!SameTextIgnoringCase(files_[static_cast<std::size_t>(i - 1)], path)) continue;
+    for (int j = i; j < count_; ++j) files_[static_cast<std::size_t>(j - 1)] = files_[static_cast<std::size_t>(j)];
+    files_[static_cast<std::size_t>(count_ - 1)].clear();
+    --count_;
+    return;
+  }
+}
+
 void cMRUFileList::Initialise(int maxCount) {
   if (maxCount < 0) maxCount = 0;
   if (maxCount != MaxFileCount()) {

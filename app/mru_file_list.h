@@ -21,6 +21,9 @@ class cMRUFileList {
   // letter case) moves to the top in the letter case given now; a new one drops the
   // oldest entry of a full list.
   void AddFile(const std::string& path);
+  // Takes a path (compared without regard to letter case) off the list; the entries
+  // below it move up. A path not listed changes nothing.
+  void RemoveFile(const std::string& path);
 
   // Sizes the list for maxCount entries (keeping what it holds) and loads it.
   void Initialise(int maxCount);

@@ -88,8 +88,12 @@ std::string UsageText() {
          "\n"
          "The desktop program's saved options are not read: only the defaults and these options apply.\n"
          "\n"
-         "Exit status: 0 read and solved (even when not valid), or valid; 1 the file could not be read;\n"
-         "2 bad usage; 3 validate found the system not valid.\n";
+         "Messages: each distinct message is printed once; a message that came again and the beeps\n"
+         "are counted at the end.\n"
+         "\n"
+         "Exit status: 0 read and solved (even when not valid), or valid; 1 the file could not be read\n"
+         "or is not a cooling system file; 2 bad usage; 3 validate found the system not valid;\n"
+         "4 solve: the calculation failed (the reason is printed; the results are printed as they stand).\n";
 }
 
 Arguments ParseArguments(const std::vector<std::string>& args) {
@@ -178,8 +182,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   run.file = arguments.file;
 
   // File Open's own test: a name that does not exist is reported before any reading.
+  // A name that leads nowhere; a symbolic link loop or a folder goes on to the read, which
+  // says what is wrong with it.
   std::error_code ec;
-  if (!std::filesystem::exists(arguments.file, ec)) {
+  if (std::filesystem::status(arguments.file, ec).type() == std::filesystem::file_type::not_found) {
     err << "File: " << arguments.file << " not found\n";
     return kExitReadFailed;
   }
@@ -190,12 +196,18 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     doc->ReadData(arguments.file);
   } catch (const OxError& e) {
     if (!echo) PrintMessages(err, platform.Messages());
+    platform.PrintSummary();
+    if (e.Number() == ox::err::OtherKindOfFile) {
+      err << e.Description() << "\n";
+      return kExitReadFailed;
+    }
     err << "An error occurred while reading Cooling System data\n"
         << "Description: " << e.Description() << " (" << e.Number() << ")\n"
         << "Source: " << e.Source() << "\n";
     return kExitReadFailed;
   } catch (const std::exception& e) {
     if (!echo) PrintMessages(err, platform.Messages());
+    platform.PrintSummary();
     err << "An error occurred while reading Cooling System data\n"
         << "Description: " << e.what() << "\n";
     return kExitReadFailed;
@@ -204,24 +216,32 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   run.valid = doc->IsValid(run.validation);
 
   if (arguments.command == Command::Validate) {
+    platform.PrintSummary();
     run.messages = platform.Messages();
     out << ValidationReport(run);
     return run.valid ? kExitOk : kExitInvalid;
   }
 
   // The main window's refresh: a failing sweep is reported and the values are shown as
-  // they stand.
+  // they stand. Unlike the window, the tool also says why and exits with its own status.
   try {
     doc->Refresh();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     Platform().MessageBox(kCalculationError, MsgIcon::Information, MsgButtons::OK);
+    if (const auto* ox = dynamic_cast<const OxError*>(&e))
+      run.calculationError = ox->Description() + " (" + std::to_string(ox->Number()) + ", " + ox->Source() + ")";
+    else
+      run.calculationError = e.what();
+    if (echo) err << "Reason: " << ForTerminal(run.calculationError) << "\n";
   }
+  platform.PrintSummary();
 
   run.messages = platform.Messages();
+  run.messageCounts = platform.MessageCounts();
   run.beeps = platform.Beeps();
   out << (arguments.json ? JsonReport(run, *doc) : ReadableReport(run, *doc));
   out.flush();
-  return kExitOk;
+  return run.calculationError.empty() ? kExitOk : kExitCalculationFailed;
 }
 
 }  // namespace ox::cli

@@ -4,9 +4,6 @@
 
 namespace ox::cli {
 
-namespace {
-
-// Message texts use CR LF line breaks; a terminal wants plain LF.
 std::string ForTerminal(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -16,8 +13,6 @@ std::string ForTerminal(const std::string& text) {
   }
   return out;
 }
-
-}  // namespace
 
 MsgResult CliPlatform::DefaultAnswer(MsgButtons buttons) {
   switch (buttons) {
@@ -33,14 +28,30 @@ MsgResult CliPlatform::DefaultAnswer(MsgButtons buttons) {
 }
 
 MsgResult CliPlatform::MessageBox(const std::string& text, MsgIcon, MsgButtons buttons, const std::string&) {
-  messages_.push_back(text);
-  if (echo_) *echo_ << ForTerminal(text) << '\n' << std::flush;
+  const auto [it, first] = index_.emplace(text, messages_.size());
+  if (first) {
+    messages_.push_back(text);
+    counts_.push_back(1);
+    if (echo_) *echo_ << ForTerminal(text) << '\n' << std::flush;
+  } else {
+    ++counts_[it->second];
+  }
   return DefaultAnswer(buttons);
 }
 
-void CliPlatform::Beep() {
-  ++beeps_;
-  if (echo_) *echo_ << "(beep)\n" << std::flush;
+void CliPlatform::Beep() { ++beeps_; }
+
+void CliPlatform::PrintSummary() const {
+  if (!echo_) return;
+  for (std::size_t i = 0; i < messages_.size(); ++i) {
+    if (counts_[i] < 2) continue;
+    std::string first = ForTerminal(messages_[i]);
+    first = first.substr(0, first.find('\n'));
+    *echo_ << "(" << counts_[i] << " times: " << first << ")\n";
+  }
+  if (beeps_ == 1) *echo_ << "(1 beep)\n";
+  if (beeps_ > 1) *echo_ << "(" << beeps_ << " beeps)\n";
+  echo_->flush();
 }
 
 }  // namespace ox::cli

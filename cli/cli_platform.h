@@ -1,10 +1,15 @@
 #pragma once
 // Platform services for a run without a display: message boxes and beeps are recorded
-// in order (the JSON report lists them) and, when echoing, written to a stream as they
-// happen. Nothing ever waits for an answer: a question takes its default button and the
-// file dialogs and the folder browser answer as if cancelled.
+// (the JSON report lists them) and, when echoing, written to a stream. A flood of one
+// message is kept once with a count, and the beeps as a count, so a sweep that fails at
+// every grid point neither fills the memory nor buries the terminal: the first time a
+// message appears it is echoed, and PrintSummary says afterwards how often each repeated
+// message came and how many beeps there were. Nothing ever waits for an answer: a
+// question takes its default button and the file dialogs and the folder browser answer
+// as if cancelled.
 #include <iosfwd>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "numerics/platform.h"
@@ -13,7 +18,7 @@ namespace ox::cli {
 
 class CliPlatform : public PlatformServices {
  public:
-  // echo: the stream messages and beeps are written to as they happen, or nullptr.
+  // echo: the stream messages are written to as they first appear, or nullptr.
   explicit CliPlatform(std::ostream* echo = nullptr) : echo_(echo) {}
 
   MsgResult MessageBox(const std::string& text, MsgIcon icon, MsgButtons buttons, const std::string& title) override;
@@ -22,14 +27,26 @@ class CliPlatform : public PlatformServices {
   // The answer a message box with these buttons gets: its default button.
   static MsgResult DefaultAnswer(MsgButtons buttons);
 
+  // Each distinct message text once, in the order they first appeared, and how often
+  // each came.
   const std::vector<std::string>& Messages() const { return messages_; }
-  int Beeps() const { return beeps_; }
+  const std::vector<long long>& MessageCounts() const { return counts_; }
+  long long Beeps() const { return beeps_; }
   void SetEcho(std::ostream* echo) { echo_ = echo; }
+
+  // To the echo stream: one line per message that came more than once, and the number
+  // of beeps. Prints nothing when there is nothing to add.
+  void PrintSummary() const;
 
  private:
   std::ostream* echo_;
   std::vector<std::string> messages_;
-  int beeps_ = 0;
+  std::vector<long long> counts_;
+  std::unordered_map<std::string, std::size_t> index_;
+  long long beeps_ = 0;
 };
+
+// A message box text for a terminal: CR LF line breaks become LF.
+std::string ForTerminal(const std::string& text);
 
 }  // namespace ox::cli

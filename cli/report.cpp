@@ -145,7 +145,9 @@ std::string JsonReport(const RunRecord& run, CCoolingSystem& doc) {
   root["valid"] = run.valid;
   root["validation"] = run.validation;
   root["messages"] = run.messages;
+  root["message_counts"] = run.messageCounts;
   root["beeps"] = run.beeps;
+  if (!run.calculationError.empty()) root["calculation_error"] = run.calculationError;
 
   Json environment = Json::object();
   if (const CEnvironment* env = FindEnvironment(doc)) {

@@ -29,8 +29,10 @@ struct RunRecord {
   std::string file;                   // as given on the command line
   bool valid = false;
   std::string validation;             // the document's IsValid messages
-  std::vector<std::string> messages;  // every message box text, in order
-  int beeps = 0;
+  std::vector<std::string> messages;  // each distinct message box text, in first-seen order
+  std::vector<long long> messageCounts;  // how often each of them came
+  long long beeps = 0;
+  std::string calculationError;       // why the range sweep failed; empty when it did not
 };
 
 // The JSON object of "solve --json", ending in a line break. Numbers read back

@@ -25,7 +25,7 @@ void CChannel::ReadData(const std::string& fileName, const std::string& section)
     store.LoadFile(fileName);
     CheckBlockVersion(store, section, fileName, kChannelVersion);
     ContourStep = store.GetNumber(section + ":CONTOURSTEP");
-    Index = ToInt16(store.GetNumber(section + ":INDEX"));
+    Index = store.GetInt16(section + ":INDEX");
     Key = store.GetText(section + ":KEY");
     LongName = store.GetText(section + ":LONG NAME");
     Max = store.GetNumber(section + ":MAX");

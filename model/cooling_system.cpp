@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "model/element.h"
+#include "model/file_kind.h"
 #include "numerics/checked.h"
 #include "numerics/platform.h"
 #include "store/data_file.h"
@@ -27,6 +28,8 @@ constexpr const char* kEndOfFile = "EndOfFile";
   try {
     throw;
   } catch (const OxError& e) {
+    // The refusal of a file of another kind is the whole message, as it stands.
+    if (e.Number() == err::OtherKindOfFile) throw;
     origin = e.Source();
   } catch (...) {
   }
@@ -255,9 +258,15 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
 
 void CCoolingSystem::ReadData(const std::string& fileName) {
   try {
+    // Every item, element and channel below loads the file by name; all of them get the
+    // one parse made here.
+    CDataFile::ReadOnce once(fileName);
     CDataFile store;
     store.InitialiseStore("", {});
     store.LoadFile(fileName);
+    // A file of another kind is refused before anything of it is read or adopted.
+    if (const FileKind kind = KindOfFile(store); kind != FileKind::CoolingSystem)
+      throw OxError(err::OtherKindOfFile, "CCoolingSystem.ReadData", NotACoolingSystemMessage(fileName, kind));
     if (store.GetText("SYSTEM:FILEVERSION") != kVersion)
       Platform().MessageBox("Cannot load cooling system: " + fileName +
                                 " since file version does not match required version: " + kVersion,
@@ -265,6 +274,12 @@ void CCoolingSystem::ReadData(const std::string& fileName) {
     for (int n = 1;; ++n) {
       const std::string name = store.GetText("SYSTEM:ELEMENT NAME " + std::to_string(n), kEndOfFile);
       if (name == kEndOfFile) break;
+      // An item named in the list must have its block; reading on would only warn about
+      // the block's version and load zeros.
+      if (!store.HasKey(name + ":FILEVERSION") && !store.HasKey(name + ":KEY"))
+        Raise(err::BadFileFormat, "CCoolingSystem.ReadData",
+              fileName + " names the item \"" + name + "\" (key \"SYSTEM:ELEMENT NAME " + std::to_string(n) +
+                  "\") but holds no block for it (no key \"" + name + ":FILEVERSION\")");
       std::unique_ptr<CDocumentItem> item;
       if (name == kEnvironmentKey)
         item = std::make_unique<CEnvironment>();

@@ -25,7 +25,7 @@ class CCoolingSystem {
  public:
   static constexpr const char* kVersion = "C COOLING SYSTEM 1.0";
   // Largest step count of either sweep axis the sweep accepts.
-  static constexpr int kMaxRangeSteps = 1000;
+  static constexpr int kMaxRangeSteps = CEnvironment::kMaxRangeSteps;
 
   // Stores the item under its own Key (the key argument is not used), replacing (and
   // moving to the end) an item with the same key, then builds. The item stays added when

@@ -517,7 +517,7 @@ void CDuctedHeatExchanger::ReadData(const std::string& fileName, const std::stri
     SetDescription(store.GetText(section + ":DESCRIPTION"));
     SetAirSpeed(store.GetNumber(section + ":AIRSPEED"));
     SetAngle(store.GetNumber(section + ":ANGLE"));
-    SetCoolantTypePrimary(ToInt32(store.GetNumber(section + ":COOLANT TYPE PRIME")));
+    SetCoolantTypePrimary(store.GetInt16(section + ":COOLANT TYPE PRIME"));
     SetKey(store.GetText(section + ":KEY"));
     SetMassFlowPrimary(store.GetNumber(section + ":MASS FLOW PRIME"));
     SetMatrixHeight(store.GetNumber(section + ":MATRIX HEIGHT"));

@@ -39,6 +39,12 @@ void CEngineCircuit::SetCoolantType(int32_t type) {
 }
 
 CElement* CEngineCircuit::Add(std::unique_ptr<CElement> element) {
+  CElement* raw = Adopt(std::move(element));
+  if (raw) Build();
+  return raw;
+}
+
+CElement* CEngineCircuit::Adopt(std::unique_ptr<CElement> element) {
   CElement* raw = element.get();
   int16_t* counter = nullptr;
   std::string prefix;
@@ -62,7 +68,6 @@ CElement* CEngineCircuit::Add(std::unique_ptr<CElement> element) {
   raw->SetKey(key);
   if (raw->Name().empty()) raw->SetName(key);
   elements_.push_back(std::move(element));
-  Build();
   return raw;
 }
 
@@ -302,7 +307,7 @@ void CEngineCircuit::ReadData(const std::string& fileName, const std::string& se
     CheckBlockVersion(store, section, fileName, kVersion);
     description_ = store.GetText(section + ":DESCRIPTION");
     AirSpeed = store.GetNumber(section + ":AIR SPEED");
-    SetCoolantType(ToInt32(store.GetNumber(section + ":COOLANT TYPE")));
+    SetCoolantType(store.GetInt16(section + ":COOLANT TYPE"));
     description_ = store.GetText(section + ":DESCRIPTION");
     HeatRejection = store.GetNumber(section + ":HEAT REJECTION");
     key_ = store.GetText(section + ":KEY");
@@ -319,11 +324,13 @@ void CEngineCircuit::ReadData(const std::string& fileName, const std::string& se
       if (!element) {
         Platform().Beep();
         Raise(err::BadFileFormat, "CEngineCircuit.ReadData",
-              "Unknown element type \"" + className + "\" for " + section + ":" + key);
+              "Unknown element type \"" + className + "\" for " + section + ":" + key + " (key \"" + section +
+                  ":" + key + ":TYPE\" of " + fileName + ")");
       }
       element->ReadData(fileName, section + ":" + key);
-      Add(std::move(element));
+      Adopt(std::move(element));
     }
+    Build();
   } catch (...) {
     PassOnAs("CEngineCircuit.ReadData");
   }

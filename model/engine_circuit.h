@@ -75,6 +75,8 @@ class CEngineCircuit : public CDocumentItem {
   void WriteData(const std::string& fileName, const std::string& section) override;
 
  private:
+  // Add without the build: a file read adopts every element and builds once at the end.
+  CElement* Adopt(std::unique_ptr<CElement> element);
   int PositionOf(const std::string& key) const;  // 1-based; 0 when absent
 
   std::string key_, name_, description_;

@@ -28,10 +28,15 @@ bool CEnvironment::IsValid(std::string& messages) {
   try {
     if (AirSpeedMax <= 0) messages += std::string("Max speed must be greater than 0") + kCrLf;
     if (AirTemperature <= 0) messages += std::string("Air temperature must be greater than 0") + kCrLf;
+    const std::string most = std::to_string(kMaxRangeSteps);
     if (RangeHeatSteps < 0)
       messages += std::string("The number of steps in the heat rejection range must be 0 or greater") + kCrLf;
+    if (RangeHeatSteps > kMaxRangeSteps)
+      messages += "The number of steps in the heat rejection range must not be greater than " + most + kCrLf;
     if (RangeSpeedSteps < 0)
       messages += std::string("The number of steps in the speed range must be 0 or greater") + kCrLf;
+    if (RangeSpeedSteps > kMaxRangeSteps)
+      messages += "The number of steps in the speed range must not be greater than " + most + kCrLf;
   } catch (...) {
     messages += std::string(kValidityTestError) + kCrLf;
     return false;
@@ -62,8 +67,8 @@ void CEnvironment::ReadData(const std::string& fileName, const std::string& sect
     AirTemperature = store.GetNumber(section + ":AIR TEMPERATURE");
     Description = store.GetText(section + ":DESCRIPTION");
     HeatRejectionMinPC = store.GetNumber(section + ":HEAT REJECTION MIN PC");
-    RangeHeatSteps = ToInt16(store.GetNumber(section + ":RANGE HEAT STEPS"));
-    RangeSpeedSteps = ToInt16(store.GetNumber(section + ":RANGE SPEED STEPS"));
+    RangeHeatSteps = store.GetInt16(section + ":RANGE HEAT STEPS");
+    RangeSpeedSteps = store.GetInt16(section + ":RANGE SPEED STEPS");
   } catch (...) {
     PassOnAs("CEnvironment.ReadData");
   }

@@ -10,6 +10,8 @@ namespace ox {
 class CEnvironment : public CDocumentItem {
  public:
   static constexpr const char* kVersion = "C ENVIRONMENT 1.0";
+  // Largest step count of either sweep axis.
+  static constexpr int kMaxRangeSteps = 1000;
 
   std::string Key() const override { return "Environment"; }
   std::string Name() const override { return "Environment"; }

@@ -117,7 +117,7 @@ void CHeatSource::ReadData(const std::string& fileName, const std::string& secti
     store.InitialiseStore("", {});
     store.LoadFile(fileName);
     CheckBlockVersion(store, section, fileName, kVersion);
-    SetCoolantTypePrimary(ToInt32(store.GetNumber(section + ":COOLANT TYPE PRIME")));
+    SetCoolantTypePrimary(store.GetInt16(section + ":COOLANT TYPE PRIME"));
     SetDescription(store.GetText(section + ":DESCRIPTION"));
     SetHeatRejection(store.GetNumber(section + ":HEAT SUPPLIED"));
     SetIsEngine(TextToBool(store.GetText(section + ":IS ENGINE")));

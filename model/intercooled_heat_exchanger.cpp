@@ -295,8 +295,8 @@ void CIntercooledHeatExchanger::ReadData(const std::string& fileName, const std:
     store.InitialiseStore("", {});
     store.LoadFile(fileName);
     CheckBlockVersion(store, section, fileName, kVersion);
-    SetCoolantTypePrimary(ToInt32(store.GetNumber(section + ":COOLANT TYPE PRIME")));
-    SetCoolantTypeSecondary(ToInt32(store.GetNumber(section + ":COOLANT TYPE SECOND")));
+    SetCoolantTypePrimary(store.GetInt16(section + ":COOLANT TYPE PRIME"));
+    SetCoolantTypeSecondary(store.GetInt16(section + ":COOLANT TYPE SECOND"));
     SetDescription(store.GetText(section + ":DESCRIPTION"));
     SetHeatRejection(store.GetNumber(section + ":HEAT REJECTION"));
     SetVKQFilename(store.GetText(section + ":VKQ FILENAME"));

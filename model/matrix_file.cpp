@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "model/file_kind.h"
 #include "numerics/error.h"
 #include "numerics/platform.h"
 #include "store/data_file.h"
@@ -36,6 +37,10 @@ bool LoadMatrixFile(const std::string& fileName, Table2D& heatTransfer, Table2D&
     // The version is deliberately not checked here: only the editor warns about it.
     file.InitialiseStore("", {});
     file.LoadFile(fileName);
+    if (KindOfFile(file) == FileKind::CoolingSystem) {
+      Platform().MessageBox(NotAMatrixDataMessage(fileName), MsgIcon::Exclamation, MsgButtons::OK);
+      return false;
+    }
     heatTransfer = file.GetArray("HTData");
 
     const Table2D stored = file.GetArray("PDData");

@@ -13,7 +13,8 @@ inline constexpr const char* kMatrixFileVersion = "MATRIX 1.0";
 // "PDData" rows, coefficients gets them in rows 1..R (row 0 empty) and pressure gets
 // (velocity, 0.5 x 1.225 x v^2 x coefficient) in rows 1..R; without "PDData" those two
 // are left as they were. On failure shows "Error loading <file> file" with the reason
-// and returns false; the outputs keep what was assigned before the failure.
+// and returns false; the outputs keep what was assigned before the failure. A cooling
+// system file is refused with "<name> is a cooling system file, not a matrix data file."
 bool LoadMatrixFile(const std::string& fileName, Table2D& heatTransfer, Table2D& pressure, Table2D& coefficients);
 
 // True when an element's matrix file name selects no file: empty, or the editors'

@@ -19,6 +19,7 @@ inline constexpr int InvalidArgument = 5; // invalid procedure call or argument
 inline constexpr int KeyExists = 457;     // key already associated with a collection element
 inline constexpr int ItemNotFound = 5;    // collection lookup with a key or position that is not there
 inline constexpr int ExcessiveIteration = 10000;
+inline constexpr int OtherKindOfFile = 10001;  // a file read as one kind that is of another
 }  // namespace err
 
 class OxError : public std::runtime_error {

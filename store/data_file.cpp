@@ -60,6 +60,7 @@ class OrderedValues {
 struct FileContents {
   OrderedValues values;
   std::vector<std::string> header;
+  std::string fileName;  // where the values were read from
 };
 
 // A failure while reading a file, before it is dressed for LoadFile or SaveFile.
@@ -314,8 +315,11 @@ class FileReader {
   bool sawValues_ = false;
 };
 
+long long g_filesParsed = 0;
+
 // Reads and checks a whole keyed data file. Throws ReadFault.
 FileContents ReadKeyedFile(const std::string& fileName) {
+  ++g_filesParsed;
   if (fileName.empty()) throw ReadFault{err::FileNotFound, "no file name was given"};
   std::error_code ec;
   const fs::file_status st = fs::status(fileName, ec);
@@ -373,6 +377,7 @@ FileContents ReadKeyedFile(const std::string& fileName) {
   if (!ok || !reader.Complete()) {
     throw ReadFault{err::BadFileFormat, reader.fault.empty() ? "the file is not a keyed data file" : reader.fault};
   }
+  reader.contents.fileName = fileName;
   return std::move(reader.contents);
 }
 
@@ -542,6 +547,30 @@ void WriteAtomically(const std::string& displayName, const std::string& target, 
 
 [[noreturn]] void TypeMismatch(const char* source) { throw OxError(err::TypeMismatch, source, "Type mismatch"); }
 
+// Where a value came from, for the messages of a failed conversion.
+std::string KeyAndFile(const std::string& key, const std::string& fileName) {
+  return "key " + Quoted(key) + (fileName.empty() ? std::string() : " of " + fileName);
+}
+
+std::string Described(const CDataFile::Value& v) {
+  struct Visitor {
+    std::string operator()(const std::string& t) const {
+      return "the text " + Quoted(t.size() > 40 ? t.substr(0, 40) + "..." : t);
+    }
+    std::string operator()(bool b) const { return b ? "true" : "false"; }
+    std::string operator()(int64_t n) const { return std::to_string(n); }
+    std::string operator()(double x) const { return FormatGeneral(x); }
+    std::string operator()(const Table2D&) const { return "a table"; }
+  };
+  return std::visit(Visitor{}, v);
+}
+
+[[noreturn]] void TypeMismatchAt(const char* source, const std::string& key, const std::string& fileName,
+                                 const CDataFile::Value& v, const char* wanted) {
+  throw OxError(err::TypeMismatch, source,
+                "Type mismatch: " + KeyAndFile(key, fileName) + " holds " + Described(v) + ", not " + wanted);
+}
+
 std::string Trimmed(const std::string& text) {
   const std::size_t b = text.find_first_not_of(" \t");
   if (b == std::string::npos) return {};
@@ -560,34 +589,80 @@ bool EqualsIgnoringCase(const std::string& a, std::string_view b) {
 
 }  // namespace
 
+// The store's contents are shared with a ReadOnce scope (and the other stores loaded
+// within it) until a store changes them: it then takes a copy of its own.
 struct CDataFile::Impl {
-  OrderedValues values;
-  std::vector<std::string> header;
+  std::shared_ptr<FileContents> contents = std::make_shared<FileContents>();
+  const OrderedValues& Values() const { return contents->values; }
+  FileContents& Own() {
+    if (contents.use_count() > 1) contents = std::make_shared<FileContents>(*contents);
+    return *contents;
+  }
 };
+
+struct CDataFile::ReadOnce::Parsed {
+  std::shared_ptr<FileContents> contents;  // null when the read failed
+  ReadFault fault{0, {}};
+};
+
+namespace {
+CDataFile::ReadOnce* g_innermostRead = nullptr;
+}  // namespace
+
+CDataFile::ReadOnce::ReadOnce(const std::string& fileName) : fileName_(fileName), outer_(g_innermostRead) {
+  auto parsed = std::make_shared<Parsed>();
+  try {
+    parsed->contents = std::make_shared<FileContents>(ReadKeyedFile(fileName));
+  } catch (const ReadFault& fault) {
+    parsed->fault = fault;
+  }
+  parsed_ = std::move(parsed);
+  g_innermostRead = this;
+}
+
+CDataFile::ReadOnce::~ReadOnce() {
+  // Scopes end in the reverse order they began; unlink this one wherever it sits.
+  for (ReadOnce** link = &g_innermostRead; *link; link = &(*link)->outer_)
+    if (*link == this) {
+      *link = outer_;
+      break;
+    }
+}
 
 CDataFile::CDataFile() : impl_(std::make_unique<Impl>()) {}
 CDataFile::~CDataFile() = default;
 
 void CDataFile::InitialiseStore(const std::string& fileVersion, const std::vector<std::string>& headerLines) {
-  impl_->header.clear();
+  FileContents& own = impl_->Own();
+  own.header.clear();
   for (const std::string& line : headerLines)
-    if (!line.empty()) impl_->header.push_back(line);
-  if (!fileVersion.empty()) impl_->values.Set("FILEVERSION", fileVersion);
+    if (!line.empty()) own.header.push_back(line);
+  if (!fileVersion.empty()) own.values.Set("FILEVERSION", fileVersion);
 }
 
-void CDataFile::SetValue(const std::string& key, const std::string& text) { impl_->values.Set(key, text); }
-void CDataFile::SetValue(const std::string& key, const char* text) { impl_->values.Set(key, std::string(text ? text : "")); }
-void CDataFile::SetValue(const std::string& key, double number) { impl_->values.Set(key, number); }
-void CDataFile::SetValue(const std::string& key, int16_t number) { impl_->values.Set(key, static_cast<int64_t>(number)); }
-void CDataFile::SetValue(const std::string& key, int32_t number) { impl_->values.Set(key, static_cast<int64_t>(number)); }
-void CDataFile::SetValue(const std::string& key, bool flag) { impl_->values.Set(key, flag); }
-void CDataFile::SetArray(const std::string& key, const Table2D& table) { impl_->values.Set(key, table); }
+void CDataFile::SetValue(const std::string& key, const std::string& text) { impl_->Own().values.Set(key, text); }
+void CDataFile::SetValue(const std::string& key, const char* text) {
+  impl_->Own().values.Set(key, std::string(text ? text : ""));
+}
+void CDataFile::SetValue(const std::string& key, double number) { impl_->Own().values.Set(key, number); }
+void CDataFile::SetValue(const std::string& key, int16_t number) {
+  impl_->Own().values.Set(key, static_cast<int64_t>(number));
+}
+void CDataFile::SetValue(const std::string& key, int32_t number) {
+  impl_->Own().values.Set(key, static_cast<int64_t>(number));
+}
+void CDataFile::SetValue(const std::string& key, bool flag) { impl_->Own().values.Set(key, flag); }
+void CDataFile::SetArray(const std::string& key, const Table2D& table) { impl_->Own().values.Set(key, table); }
 
 void CDataFile::LoadFile(const std::string& fileName, const std::string&) {
   try {
-    FileContents contents = ReadKeyedFile(fileName);
-    impl_->values = std::move(contents.values);
-    impl_->header = std::move(contents.header);
+    for (const ReadOnce* scope = g_innermostRead; scope; scope = scope->outer_) {
+      if (scope->fileName_ != fileName) continue;
+      if (!scope->parsed_->contents) throw scope->parsed_->fault;
+      impl_->contents = scope->parsed_->contents;
+      return;
+    }
+    impl_->contents = std::make_shared<FileContents>(ReadKeyedFile(fileName));
   } catch (const ReadFault& fault) {
     throw OxError(fault.number, kLoadSource, "Cannot read " + fileName + ": " + fault.what);
   }
@@ -595,7 +670,7 @@ void CDataFile::LoadFile(const std::string& fileName, const std::string&) {
 
 void CDataFile::SaveFile(const std::string& fileName, bool append) {
   if (fileName.empty()) throw OxError(err::FileIo, kSaveSource, "Cannot save: no file name was given");
-  for (const auto& [key, value] : impl_->values.Entries()) {
+  for (const auto& [key, value] : impl_->Values().Entries()) {
     if (!AllFinite(value))
       throw OxError(err::Overflow, kSaveSource,
                     "Cannot save " + fileName + ": key " + Quoted(key) + " holds a number that is not finite");
@@ -613,7 +688,7 @@ void CDataFile::SaveFile(const std::string& fileName, bool append) {
     throw OxError(err::FileIo, kSaveSource, "Cannot save " + fileName + ": it is a folder, not a file");
 
   std::vector<Entry> entries;
-  std::vector<std::string> header = impl_->header;
+  std::vector<std::string> header = impl_->contents->header;
   if (append && st.type() != fs::file_type::not_found) {
     FileContents existing;
     try {
@@ -621,56 +696,83 @@ void CDataFile::SaveFile(const std::string& fileName, bool append) {
     } catch (const ReadFault& fault) {
       throw OxError(fault.number, kSaveSource, "Cannot append to " + fileName + ": " + fault.what);
     }
-    for (const auto& [key, value] : impl_->values.Entries()) existing.values.Set(key, value);
+    for (const auto& [key, value] : impl_->Values().Entries()) existing.values.Set(key, value);
     entries = existing.values.Entries();
     if (header.empty()) header = std::move(existing.header);
   } else {
-    entries = impl_->values.Entries();
+    entries = impl_->Values().Entries();
   }
   WriteAtomically(fileName, target, Compose(entries, header));
 }
 
 double CDataFile::GetNumber(const std::string& key, std::optional<double> defaultValue) const {
-  const Value* v = impl_->values.Find(key);
+  const Value* v = impl_->Values().Find(key);
   if (!v) return defaultValue.value_or(0.0);
   if (const double* d = std::get_if<double>(v)) return *d;
   if (const int64_t* n = std::get_if<int64_t>(v)) return static_cast<double>(*n);
   if (const std::string* s = std::get_if<std::string>(v)) {
     if (IsNumeric(*s)) return ToNumber(*s);
   }
-  TypeMismatch("CDataFile.GetNumber");
+  TypeMismatchAt("CDataFile.GetNumber", key, impl_->contents->fileName, *v, "a number");
 }
 
+namespace {
+template <typename Int>
+Int IntegerAt(double x, const char* source, const std::string& key, const std::string& fileName) {
+  // Half to even, as the checked conversions round.
+  const double r = std::nearbyint(x);
+  if (!(r >= static_cast<double>(std::numeric_limits<Int>::min()) &&
+        r <= static_cast<double>(std::numeric_limits<Int>::max())))
+    throw OxError(err::Overflow, source,
+                  "Overflow: " + KeyAndFile(key, fileName) + " holds " + FormatGeneral(x) +
+                      ", outside the range " + std::to_string(std::numeric_limits<Int>::min()) + " to " +
+                      std::to_string(std::numeric_limits<Int>::max()));
+  return static_cast<Int>(r);
+}
+}  // namespace
+
+int16_t CDataFile::GetInt16(const std::string& key) const {
+  return IntegerAt<int16_t>(GetNumber(key), "CDataFile.GetInt16", key, impl_->contents->fileName);
+}
+
+int32_t CDataFile::GetInt32(const std::string& key) const {
+  return IntegerAt<int32_t>(GetNumber(key), "CDataFile.GetInt32", key, impl_->contents->fileName);
+}
+
+const std::string& CDataFile::FileName() const { return impl_->contents->fileName; }
+
 std::string CDataFile::GetText(const std::string& key, std::optional<std::string> defaultValue) const {
-  const Value* v = impl_->values.Find(key);
+  const Value* v = impl_->Values().Find(key);
   if (!v) return defaultValue.value_or(std::string());
   if (const std::string* s = std::get_if<std::string>(v)) return *s;
   if (const double* d = std::get_if<double>(v)) return FormatGeneral(*d);
   if (const int64_t* n = std::get_if<int64_t>(v)) return FormatGeneral(static_cast<double>(*n));
   if (const bool* b = std::get_if<bool>(v)) return *b ? "True" : "False";
-  TypeMismatch("CDataFile.GetText");
+  TypeMismatchAt("CDataFile.GetText", key, impl_->contents->fileName, *v, "a text");
 }
 
 Table2D CDataFile::GetArray(const std::string& key) const {
-  const Value* v = impl_->values.Find(key);
+  const Value* v = impl_->Values().Find(key);
   if (const Table2D* t = v ? std::get_if<Table2D>(v) : nullptr) return *t;
   return {};
 }
 
 std::optional<CDataFile::Value> CDataFile::GetValue(const std::string& key) const {
-  const Value* v = impl_->values.Find(key);
+  const Value* v = impl_->Values().Find(key);
   if (!v) return std::nullopt;
   return *v;
 }
 
-bool CDataFile::HasKey(const std::string& key) const { return impl_->values.Contains(key); }
+bool CDataFile::HasKey(const std::string& key) const { return impl_->Values().Contains(key); }
 
 std::vector<std::string> CDataFile::Keys() const {
   std::vector<std::string> keys;
-  keys.reserve(impl_->values.Entries().size());
-  for (const auto& entry : impl_->values.Entries()) keys.push_back(entry.first);
+  keys.reserve(impl_->Values().Entries().size());
+  for (const auto& entry : impl_->Values().Entries()) keys.push_back(entry.first);
   return keys;
 }
+
+long long CDataFile::FilesParsedForTesting() { return g_filesParsed; }
 
 void CDataFile::InjectSaveFailureForTesting(int successfulSavesBeforeFailure) {
   g_failAfterSaves = successfulSavesBeforeFailure < 0 ? -1 : successfulSavesBeforeFailure;

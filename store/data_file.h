@@ -86,12 +86,18 @@ class CDataFile {
 
   // The stored number (a text that reads as a number counts). Absent key: the default,
   // or 0 without one. A value that is no number (Boolean, table, other text) raises a type
-  // mismatch (err::TypeMismatch, "Type mismatch").
+  // mismatch (err::TypeMismatch, "Type mismatch: key "K" of FILE holds ..., not a number").
   double GetNumber(const std::string& key, std::optional<double> defaultValue = std::nullopt) const;
+  // GetNumber rounded half to even into a 16- or 32-bit integer; a number out of that
+  // range raises err::Overflow with a description naming the key, the file and the range.
+  int16_t GetInt16(const std::string& key) const;
+  int32_t GetInt32(const std::string& key) const;
   // The stored value as text: numbers in the general number format, Booleans
   // "True"/"False". Absent key: the default, or "" without one. A table raises a type
-  // mismatch.
+  // mismatch naming the key and the file.
   std::string GetText(const std::string& key, std::optional<std::string> defaultValue = std::nullopt) const;
+  // The file the store was last loaded from ("" for a store that was not loaded).
+  const std::string& FileName() const;
   // The stored table; an empty table when the key is absent or holds no table.
   Table2D GetArray(const std::string& key) const;
   // The stored value as it is held; nullopt when the key is absent.
@@ -100,6 +106,26 @@ class CDataFile {
   bool HasKey(const std::string& key) const;
   // Keys in file order (for tests and tools).
   std::vector<std::string> Keys() const;
+
+  // One parse of a file for many readers. While a ReadOnce for a file name is alive,
+  // every LoadFile of that same name takes the contents parsed when the scope began (or
+  // the error that parse gave) instead of reading the file again, so a document whose
+  // items, elements and channels each load the file is parsed once, not once per block.
+  // Scopes nest; the innermost one for a name answers. Single-threaded, like the store.
+  class ReadOnce {
+   public:
+    explicit ReadOnce(const std::string& fileName);
+    ~ReadOnce();
+    ReadOnce(const ReadOnce&) = delete;
+    ReadOnce& operator=(const ReadOnce&) = delete;
+
+   private:
+    friend class CDataFile;
+    struct Parsed;
+    std::string fileName_;
+    std::shared_ptr<const Parsed> parsed_;
+    ReadOnce* outer_;
+  };
 
   // Largest file the store reads.
   static constexpr std::uintmax_t kMaxFileBytes = 64u * 1024u * 1024u;
@@ -116,6 +142,8 @@ class CDataFile {
   // fires once and then switches itself off; a test that arms it and may not reach a save
   // should switch it off again itself (it is process-wide).
   static void InjectSaveFailureForTesting(int successfulSavesBeforeFailure);
+  // Test hook: how many times a file was read and parsed since the program started.
+  static long long FilesParsedForTesting();
 
  private:
   struct Impl;

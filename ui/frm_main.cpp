@@ -19,9 +19,11 @@
 
 #include "app/app_state.h"
 #include "app/channel_selection.h"
+#include "app/command_messages.h"
 #include "app/file_services.h"
 #include "app/settings.h"
 #include "model/engine_circuit.h"
+#include "model/file_kind.h"
 #include "numerics/checked.h"
 #include "numerics/error.h"
 #include "numerics/numtext.h"
@@ -72,9 +74,12 @@ std::string DocumentTitle() {
   return name.empty() ? "Untitled" : name;
 }
 
-bool IsExistingFile(const std::string& name) {
+// Only a name that leads nowhere is "not found"; a folder, a symbolic link loop or a file
+// that cannot be read goes on to the read, which says what is wrong with it.
+bool IsMissingFile(const std::string& name) {
   std::error_code ec;
-  return !name.empty() && std::filesystem::is_regular_file(std::filesystem::path(name), ec);
+  return name.empty() || std::filesystem::status(std::filesystem::path(name), ec).type() ==
+                             std::filesystem::file_type::not_found;
 }
 
 // The side of an element's cell, in pixels, when the document draws itself into a
@@ -404,9 +409,12 @@ void frmMain::SavePosition() {
 
 void frmMain::ListFiles() {
   if (!mru_) return;
-  for (int i = 1; i <= mru_->FileCount() && i < static_cast<int>(mnuFMRU_.size()) - 1; ++i) {
-    if (!mru_->FileExists(i)) continue;
+  for (int i = 1; i < static_cast<int>(mnuFMRU_.size()) - 1; ++i) {
     QAction* entry = mnuFMRU_[static_cast<std::size_t>(i)];
+    if (i > mru_->FileCount() || !mru_->FileExists(i)) {
+      entry->setVisible(false);  // an entry taken off the list
+      continue;
+    }
     entry->setVisible(true);
     entry->setText("&" + QString::number(i) + "  " + MenuEscaped(ox::ShortenedPath(mru_->File(i))));
     entry->setData(QString::number(i));
@@ -459,7 +467,11 @@ void frmMain::ToggleViews(int viewCode) {
     default:
       break;
   }
+  const bool systemWasHidden = picSystem_->isHidden();
   picSystem_->setVisible(mnuVSystem_->isChecked());
+  // A hidden view is not laid out: the window may have changed size since the drawing
+  // was made, so the System view is laid out and drawn again once its size settles.
+  if (systemWasHidden && !picSystem_->isHidden()) resizePending_ = true;
   picRange_->setVisible(mnuVRange_->isChecked());
   grdOutput_->setVisible(mnuVTable_->isChecked());
   if (QAction* range = ToolButton("range")) range->setEnabled(mnuVRange_->isEnabled());
@@ -502,6 +514,7 @@ void frmMain::LayoutTick() {
   }
   const QSize outer = frameGeometry().size();
   if (resizePending_ && outer == lastSize_) {
+    resizePending_ = false;
     try {
       DrawSystem();
     } catch (const std::exception&) {
@@ -511,7 +524,6 @@ void frmMain::LayoutTick() {
       ToggleViews(0);
     } catch (const std::exception&) {
     }
-    resizePending_ = false;
   }
   lastSize_ = outer;
 }
@@ -553,8 +565,14 @@ void frmMain::mnuFMRU_Click(int position) {
 }
 
 void frmMain::FileOpen(const std::string& fileName) {
-  if (!IsExistingFile(fileName)) {
+  ox::CommandMessages messages;  // a flood of one message becomes four boxes
+  if (IsMissingFile(fileName)) {
     ox::Platform().MessageBox("File: " + fileName + " not found", ox::MsgIcon::Information);
+    // A recent file that is gone is of no more use in the list.
+    if (mru_) {
+      mru_->RemoveFile(fileName);
+      ListFiles();
+    }
     return;
   }
   // The file is read into a document of its own, which replaces the current one only
@@ -565,7 +583,10 @@ void frmMain::FileOpen(const std::string& fileName) {
     document->ReadData(fileName);
   } catch (const std::exception& e) {
     const Failure f = FailureOf(e, "CCoolingSystem.ReadData");
-    ox::Platform().MessageBox(ErrorReport(kReadFailed, f.number, f.description, f.source),
+    // A file of another kind is told as just that, not as a failed read.
+    ox::Platform().MessageBox(f.number == ox::err::OtherKindOfFile
+                                  ? f.description
+                                  : ErrorReport(kReadFailed, f.number, f.description, f.source),
                               ox::MsgIcon::Exclamation);
     return;
   }
@@ -594,6 +615,7 @@ void frmMain::ApplyDocument(std::unique_ptr<ox::CCoolingSystem> next, const QStr
 }
 
 void frmMain::ShowDocument(bool firstApplication) {
+  ox::CommandMessages messages;  // a flood of one message becomes four boxes
   NoteSelection();
   ox::CCoolingSystem* doc = ox::App().CurrentSystem.get();
   // Undone back to a system without elements (a new document): nothing to compute, as
@@ -619,6 +641,11 @@ bool frmMain::QuerySave() {
 bool frmMain::FileSave(const std::string& fileName) {
   ox::AppState& app = ox::App();
   if (!app.CurrentSystem) return false;
+  // A matrix file or any other file that is no cooling system is only replaced on a Yes.
+  if (ox::IsOtherKindOfFile(fileName) &&
+      ox::Platform().MessageBox(ox::ReplaceOtherFileQuestion(fileName), ox::MsgIcon::Exclamation,
+                                ox::MsgButtons::YesNo) != ox::MsgResult::Yes)
+    return false;
   try {
     app.CurrentSystem->WriteData(fileName);
   } catch (const std::exception& e) {

@@ -127,6 +127,8 @@ class frmMain : public QMainWindow {
   QAction* MenuItem(const QString& name) const;
   QAction* ToolButton(const QString& key) const;
   bool ResizePending() const { return resizePending_; }
+  // The 100 ms layout timer that calls LayoutTick; tests stop it and tick by hand.
+  QTimer& LayoutTimer() { return tmrTimer_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -264,7 +264,8 @@ void RangeChart::Rebuild() {
     for (std::size_t k = 1; k + 1 < edges.size(); k += every)
       ticker->addTick(edges[k], QString::fromStdString(ox::FormatGeneral(edges[k])));
     scale_->axis()->setTicker(ticker);
-    lines_->segments = ContourSegments(fine, levels_);
+    // A line along every edge between two bands: the minimum and the levels.
+    lines_->segments = ContourSegments(fine, std::vector<double>(edges.begin() + 1, edges.end() - 1));
   } else {
     map_->setGradient(SmoothGradient());
     map_->setDataRange(lo < hi ? QCPRange(lo, hi) : QCPRange(lo - 0.5, hi + 0.5));

@@ -303,7 +303,9 @@ TEST(CliFailures, MissingMatrixFileIsReportedInMessages) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const json j = json::parse(run.out);
-  ASSERT_GE(j["messages"].size(), 2u);  // the car matrix and the model matrix
+  // The car matrix and the model matrix are the same missing file: one text, counted twice.
+  ASSERT_GE(j["messages"].size(), 1u);
+  EXPECT_EQ(j["message_counts"][0], 2);
   const std::string first = j["messages"][0];
   EXPECT_EQ(first.rfind("Error loading " + dir.path().string() + "/flat.vkq file\r\nError was ", 0), 0u) << first;
   EXPECT_EQ(j["valid"], false);
@@ -317,7 +319,7 @@ TEST(CliFailures, MissingMatrixFileIsReportedInMessages) {
   EXPECT_NE(readable.err.find("Error loading " + dir.path().string() + "/flat.vkq file\nError was "),
             std::string::npos)
       << readable.err;
-  EXPECT_NE(readable.err.find("(beep)\n"), std::string::npos);
+  EXPECT_NE(readable.err.find(" beep"), std::string::npos) << readable.err;  // counted once at the end
   EXPECT_NE(readable.out.find("Validation: not valid\n"), std::string::npos) << readable.out;
   EXPECT_NE(readable.out.find("Water Circuit ("), std::string::npos);
 }
@@ -328,7 +330,7 @@ TEST(CliFailures, FailingSweepIsReportedAndResultsStillPrinted) {
   WriteSmallSystem(dir.path().string(), file, {.speedSteps = -1});
 
   const auto run = RunCli({"solve", file, "--data-path", dir.path().string(), "--json"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.status, 4) << run.err;
   const json j = json::parse(run.out);
   ASSERT_FALSE(j["messages"].empty());
   EXPECT_EQ(j["messages"].back(), ox::cli::kCalculationError);
@@ -341,7 +343,7 @@ TEST(CliFailures, FailingSweepIsReportedAndResultsStillPrinted) {
   }
 
   const auto readable = RunCli({"solve", file, "--data-path", dir.path().string()});
-  EXPECT_EQ(readable.status, 0);
+  EXPECT_EQ(readable.status, 4);
   EXPECT_NE(readable.err.find(ox::cli::kCalculationError), std::string::npos) << readable.err;
 }
 

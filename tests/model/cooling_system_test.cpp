@@ -377,7 +377,9 @@ TEST_F(CoolingSystemFileTest, ReadErrorsNameTheDocumentAndThePartThatFailed) {
   const ox::OxError bad = CatchOx([&] { doc->ReadData(file); });
   EXPECT_EQ(bad.Number(), ox::err::Overflow);
   EXPECT_EQ(bad.Source(), "CCoolingSystem.ReadData");
-  EXPECT_EQ(bad.Description(), "Overflow (in CEngineCircuit.ReadData)");
+  EXPECT_EQ(bad.Description(), "Overflow: key \"Water Circuit:COOLANT TYPE\" of " + file +
+                                   " holds 1000000, outside the range -32768 to 32767"
+                                   " (in CEngineCircuit.ReadData)");
   // The environment read before the failure stays.
   EXPECT_EQ(doc->Environment().AirSpeedMax, 40);
 }

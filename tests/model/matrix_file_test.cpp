@@ -140,3 +140,19 @@ TEST(MatrixFilePathTest, MissingFolderGivesTheExactPath) {
 }
 
 }  // namespace
+
+TEST(MatrixFileOfAnotherKind, ACoolingSystemFileIsRefusedWithoutTouchingTheTables) {
+  oxtest::TempDir dir;
+  const std::string path = dir.File("race-car.csy");
+  ox::CDataFile file;
+  file.InitialiseStore("");
+  file.SetValue("SYSTEM:FILEVERSION", "C COOLING SYSTEM 1.0");
+  file.SetValue("SYSTEM:ELEMENT NAME 1", "Environment");
+  file.SaveFile(path, false);
+  ox::Table2D ht = kCallerTable, pressure = kCallerTable, coefficients = kCallerTable;
+  EXPECT_FALSE(ox::LoadMatrixFile(path, ht, pressure, coefficients));
+  ASSERT_EQ(Fake().messages.size(), 1u);
+  EXPECT_EQ(Fake().messages[0].text, "race-car.csy is a cooling system file, not a matrix data file.");
+  EXPECT_EQ(ht, kCallerTable);
+  EXPECT_EQ(pressure, kCallerTable);
+}

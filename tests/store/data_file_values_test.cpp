@@ -284,9 +284,10 @@ class GetConversionTest : public ::testing::Test {
   CDataFile store;
 };
 
-void ExpectTypeMismatch(const ox::OxError& e, const std::string& source) {
+// The description names the key that holds the wrong kind of value.
+void ExpectTypeMismatch(const ox::OxError& e, const std::string& source, const std::string& key) {
   EXPECT_EQ(e.Number(), ox::err::TypeMismatch);
-  EXPECT_EQ(e.Description(), "Type mismatch");
+  EXPECT_EQ(e.Description().rfind("Type mismatch: key \"" + key + "\" holds ", 0), 0u) << e.Description();
   EXPECT_EQ(e.Source(), source);
 }
 
@@ -300,8 +301,8 @@ TEST_F(GetConversionTest, GetNumber) {
   EXPECT_EQ(store.GetNumber("Float", 4.2), 2.5) << "the default only stands in for an absent key";
   for (const char* key : {"Text", "EmptyText", "Yes", "No", "Table"}) {
     SCOPED_TRACE(key);
-    ExpectTypeMismatch(CatchOx([&] { store.GetNumber(key); }), "CDataFile.GetNumber");
-    ExpectTypeMismatch(CatchOx([&] { store.GetNumber(key, 1.0); }), "CDataFile.GetNumber");
+    ExpectTypeMismatch(CatchOx([&] { store.GetNumber(key); }), "CDataFile.GetNumber", key);
+    ExpectTypeMismatch(CatchOx([&] { store.GetNumber(key, 1.0); }), "CDataFile.GetNumber", key);
   }
 }
 
@@ -316,7 +317,7 @@ TEST_F(GetConversionTest, GetText) {
   EXPECT_EQ(store.GetText("Absent"), "");
   EXPECT_EQ(store.GetText("Absent", "dflt"), "dflt");
   EXPECT_EQ(store.GetText("EmptyText", "dflt"), "");
-  ExpectTypeMismatch(CatchOx([&] { store.GetText("Table"); }), "CDataFile.GetText");
+  ExpectTypeMismatch(CatchOx([&] { store.GetText("Table"); }), "CDataFile.GetText", "Table");
 }
 
 TEST_F(GetConversionTest, GetArray) {

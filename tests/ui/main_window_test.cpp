@@ -110,7 +110,7 @@ TEST_F(MainWindow, OpeningASystemEnablesRangeAndTableAndEachViewShowsAlone) {
   ASSERT_EQ(Fake().dialogCalls.size(), 1u);
   EXPECT_EQ(Fake().dialogCalls[0].mode, ox::FileDialogMode::Open);
   EXPECT_EQ(Fake().dialogCalls[0].title, "Open");
-  EXPECT_EQ(Fake().dialogCalls[0].filter, "COOLING SYSTEM files (*.CSY)|*.csy");
+  EXPECT_EQ(Fake().dialogCalls[0].filter, "COOLING SYSTEM files (*.CSY)|*.csy|All files (*)|*");
   EXPECT_EQ(Fake().dialogCalls[0].startFolder, dir.path().string());
   EXPECT_TRUE(Fake().messages.empty()) << Fake().Texts()[0];
   EXPECT_TRUE(ox::ResultsAvailable());
@@ -186,7 +186,13 @@ TEST_F(MainWindow, SaveAsThenReopenGivesTheSameDocument) {
 }
 
 TEST_F(MainWindow, SaveOfAnUntitledDocumentAsksForANameAndCancellingSavesNothing) {
+  // The caption still names the file last open: the cancelled save must bring it up to date.
+  OpenByMenu(SaveSmallSystem("car.csy"));
+  std::filesystem::remove(dir.File("car.csy"));
+  ASSERT_EQ(Caption(), "Oxtavel 2.3.0 - [car]");
+  ox::App().CurrentFileName = "";
   ox::App().CurrentSystem = oxtest::SmallSystem();
+  Fake().Reset();
   Fake().fileAnswers.push_back(std::nullopt);
   QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(Fake().dialogCalls.size(), 1u);

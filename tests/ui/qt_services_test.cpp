@@ -26,6 +26,8 @@ TEST(QtPlatform, FileFiltersOfferBothLetterCases) {
   } cases[] = {
       {"COOLING SYSTEM files (*.CSY)|*.csy", "COOLING SYSTEM files (*.CSY *.csy)", "csy"},
       {"MATRIX files (*.VKQ)|*.vkq", "MATRIX files (*.VKQ *.vkq)", "vkq"},
+      {"COOLING SYSTEM files (*.CSY)|*.csy|All files (*)|*", "COOLING SYSTEM files (*.CSY *.csy);;All files (*)",
+       "csy"},
       {"Text|*.txt;*.Log|All files|*.*", "Text (*.TXT *.txt *.LOG *.log *.Log);;All files (*.*)", "txt"},
       {"", "", ""},
   };

@@ -138,6 +138,12 @@ class MainWindowTest : public DataFolderTest {
     DataFolderTest::SetUp();
     window = std::make_unique<oxui::frmMain>();
     window->Load();
+    // The tests tick the layout by hand: the real 100 ms timer would tick inside any
+    // processEvents() at a moment of its own choosing and make their outcome a matter of
+    // timing.
+    EXPECT_TRUE(window->LayoutTimer().isActive());
+    EXPECT_EQ(window->LayoutTimer().interval(), oxui::frmMain::kLayoutTickMs);
+    window->LayoutTimer().stop();
     // Load read the options afresh; the tests' data folder stays in force.
     ox::Options().DataPath = dir.path().string();
     window->About().Unload();
