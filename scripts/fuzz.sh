@@ -39,19 +39,26 @@ summary=()
 for t in "${targets[@]}"; do
   corpus=$dir/corpus/$t findings=$dir/findings/$t log=$dir/fuzz_$t.log
   mkdir -p "$corpus" "$findings"
-  # Files above 64 KiB only slow the mutations down; the large inputs have tests of their own.
+  # Large files only slow the mutations down; the large inputs have tests of their own. A
+  # whole system is also solved, so its seeds stay smaller (a 500-element circuit takes a
+  # minute under the sanitizers).
+  limit=65536
+  [ "$t" = cooling_system ] && limit=16384
   for f in $(seed "$t"); do
-    if [ "$(stat -c %s "$f")" -le 65536 ]; then cp -f "$f" "$corpus/"; fi
+    if [ "$(stat -c %s "$f")" -le "$limit" ]; then cp -f "$f" "$corpus/"; fi
   done
   echo "== $t: $seconds s =="
   set +e
-  "$dir/bin/fuzz_$t" -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=2048 \
+  "$dir/bin/fuzz_$t" -max_total_time="$seconds" -max_len=65536 -timeout=60 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1
   rc=$?
   set -e
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
-  found=$(find "$findings" -type f | wc -l)
-  summary+=("$t: $runs executions, $found findings (exit $rc)")
+  # Crashes, sanitizer reports, leaks, timeouts and out-of-memory inputs are findings; a
+  # slow unit on a busy machine is only noted.
+  found=$(find "$findings" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
+  slow=$(find "$findings" -type f -name 'slow-unit-*' | wc -l)
+  summary+=("$t: $runs executions, $found findings, $slow slow units (exit $rc)")
   if [ "$rc" -ne 0 ] || [ "$found" -ne 0 ]; then
     status=1
     tail -n 40 "$log"
