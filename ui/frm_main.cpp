@@ -127,6 +127,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 frmMain::~frmMain() {
+  // The history is a child destroyed after this body; its last signals must not reach a
+  // window that is already half gone.
+  if (history_) history_->disconnect(this);
   delete about_;
   delete print_;
   if (g_instance == this) g_instance = nullptr;
