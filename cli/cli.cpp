@@ -1,9 +1,12 @@
 #include "cli/cli.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <system_error>
@@ -168,6 +171,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   // In JSON mode stdout carries only the object: messages go into it instead.
   const bool echo = !(arguments.command == Command::Solve && arguments.json);
   CliPlatform platform(echo ? &err : nullptr);
+  // A long sweep shows how far it has come, on a terminal only.
+  if (&err == &std::cerr && isatty(STDERR_FILENO)) platform.SetProgressStream(&err);
   MemorySettings settings;  // the defaults only: never the desktop program's settings
   RunScope scope(platform, settings);
 
@@ -239,7 +244,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   run.messages = platform.Messages();
   run.messageCounts = platform.MessageCounts();
   run.beeps = platform.Beeps();
-  out << (arguments.json ? JsonReport(run, *doc) : ReadableReport(run, *doc));
+  if (arguments.json)
+    WriteJsonReport(out, run, *doc);
+  else
+    out << ReadableReport(run, *doc);
   out.flush();
   return run.calculationError.empty() ? kExitOk : kExitCalculationFailed;
 }

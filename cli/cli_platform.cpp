@@ -32,6 +32,7 @@ MsgResult CliPlatform::MessageBox(const std::string& text, MsgIcon, MsgButtons b
   if (first) {
     messages_.push_back(text);
     counts_.push_back(1);
+    ClearProgressLine();
     if (echo_) *echo_ << ForTerminal(text) << '\n' << std::flush;
   } else {
     ++counts_[it->second];
@@ -52,6 +53,28 @@ void CliPlatform::PrintSummary() const {
   if (beeps_ == 1) *echo_ << "(1 beep)\n";
   if (beeps_ > 1) *echo_ << "(" << beeps_ << " beeps)\n";
   echo_->flush();
+}
+
+void CliPlatform::SetBusy(bool busy) {
+  ClearProgressLine();
+  if (busy) busySince_ = std::chrono::steady_clock::now();
+}
+
+bool CliPlatform::Progress(double done) {
+  if (!progress_ || std::chrono::steady_clock::now() - busySince_ < progressDelay_) return true;
+  const int percent = static_cast<int>(done * 100);
+  if (percent != shownPercent_) {
+    *progress_ << "\rCalculating the range: " << percent << " %" << std::flush;
+    shownPercent_ = percent;
+  }
+  return true;
+}
+
+// Messages and beeps start on a line of their own; the next report writes the line again.
+void CliPlatform::ClearProgressLine() {
+  if (!progress_ || shownPercent_ < 0) return;
+  *progress_ << "\r" << std::string(32, ' ') << "\r" << std::flush;
+  shownPercent_ = -1;
 }
 
 }  // namespace ox::cli

@@ -7,6 +7,7 @@
 // message came and how many beeps there were. Nothing ever waits for an answer: a
 // question takes its default button and the file dialogs and the folder browser answer
 // as if cancelled.
+#include <chrono>
 #include <iosfwd>
 #include <string>
 #include <unordered_map>
@@ -23,6 +24,15 @@ class CliPlatform : public PlatformServices {
 
   MsgResult MessageBox(const std::string& text, MsgIcon icon, MsgButtons buttons, const std::string& title) override;
   void Beep() override;
+  // A line "Calculating the range: 42 %" on the progress stream, rewritten in place, once
+  // a long computation has run for the delay; cleared when it ends.
+  void SetBusy(bool busy) override;
+  bool Progress(double done) override;
+  // progress: a terminal, or nullptr for no progress line.
+  void SetProgressStream(std::ostream* progress, std::chrono::milliseconds delay = std::chrono::seconds(1)) {
+    progress_ = progress;
+    progressDelay_ = delay;
+  }
 
   // The answer a message box with these buttons gets: its default button.
   static MsgResult DefaultAnswer(MsgButtons buttons);
@@ -39,7 +49,13 @@ class CliPlatform : public PlatformServices {
   void PrintSummary() const;
 
  private:
+  void ClearProgressLine();
+
   std::ostream* echo_;
+  std::ostream* progress_ = nullptr;
+  std::chrono::milliseconds progressDelay_{1000};
+  std::chrono::steady_clock::time_point busySince_;
+  int shownPercent_ = -1;  // -1: no progress line on the screen
   std::vector<std::string> messages_;
   std::vector<long long> counts_;
   std::unordered_map<std::string, std::size_t> index_;

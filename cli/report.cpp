@@ -3,6 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <random>
+#include <string_view>
 #include <exception>
 #include <sstream>
 
@@ -72,20 +77,70 @@ const RangeGrid* FindGrid(const RangeResults& range, int circuit, int element, i
   return &channels[static_cast<std::size_t>(channel)];
 }
 
+// The range grids are the bulk of a report (a 1000 x 1000 sweep of a race car is most of
+// a gigabyte): the object is built with a placeholder text for each grid, and the grids
+// are written straight to the stream where the placeholders stand.
+class GridWriter {
+ public:
+  // A placeholder for the grid, to stand in the object where the grid goes.
+  Json Placeholder(const RangeGrid& grid) {
+    grids_.push_back(&grid);
+    return mark_ + std::to_string(grids_.size() - 1);
+  }
+
+  // Writes the dumped object with every placeholder replaced by its grid.
+  void Write(std::ostream& out, const std::string& dumped) const {
+    std::string mark = Json(mark_).dump();
+    mark.pop_back();  // the opening quote and the mark, up to the grid's number
+    std::size_t from = 0;
+    for (std::size_t at; (at = dumped.find(mark, from)) != std::string::npos;) {
+      const std::size_t end = dumped.find('"', at + mark.size());
+      const std::size_t index = std::stoul(dumped.substr(at + mark.size(), end - at - mark.size()));
+      const std::size_t lineStart = dumped.rfind('\n', at) + 1;
+      const std::size_t indent = dumped.find_first_not_of(' ', lineStart) - lineStart;
+      out.write(dumped.data() + from, static_cast<std::streamsize>(at - from));
+      WriteGrid(out, *grids_.at(index), indent);
+      from = end + 1;
+    }
+    out.write(dumped.data() + from, static_cast<std::streamsize>(dumped.size() - from));
+  }
+
+ private:
+  // A control character and a number drawn for this report: no text of the document
+  // can pass for a placeholder.
+  std::string mark_ = "\x01grid " + std::to_string(std::random_device{}()) + " ";
+  std::vector<const RangeGrid*> grids_;
+
+  // One line per speed, the values at each heat rejection on it.
+  static void WriteGrid(std::ostream& out, const RangeGrid& grid, std::size_t indent) {
+    if (grid.empty()) {
+      out << "[]";
+      return;
+    }
+    std::string line;
+    out << "[\n";
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+      line.assign(indent + 2, ' ');
+      line += '[';
+      for (std::size_t j = 0; j < grid[i].size(); ++j) {
+        if (j > 0) line += ", ";
+        AppendNumber(line, grid[i][j]);
+      }
+      line += i + 1 < grid.size() ? "],\n" : "]\n";
+      out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    }
+    out << std::string(indent, ' ') << ']';
+  }
+};
+
 // Every channel grid of the element, or an empty object when any of them is missing
 // (the sweep failed before it made the results).
-Json RangeObject(const RangeResults& range, int circuit, int position, const CElement& element) {
+Json RangeObject(const RangeResults& range, int circuit, int position, const CElement& element, GridWriter& writer) {
   Json grids = Json::object();
   for (int channel : ElementRangeChannels(element)) {
     const RangeGrid* grid = FindGrid(range, circuit, position, channel);
-    if (!grid) return Json::object();
-    Json rows = Json::array();
-    for (const auto& speedRow : *grid) {
-      Json heats = Json::array();
-      for (double value : speedRow) heats.push_back(value);
-      rows.push_back(std::move(heats));
-    }
-    grids[std::to_string(channel)] = std::move(rows);
+    if (!grid || grid->empty()) return Json::object();
+    grids[std::to_string(channel)] = writer.Placeholder(*grid);
   }
   return grids;
 }
@@ -139,7 +194,28 @@ std::vector<int> ElementRangeChannels(const CElement& element) {
   return {};
 }
 
+void AppendNumber(std::string& text, double value) {
+  if (!std::isfinite(value)) {
+    text += "null";  // as the JSON library writes a non-number; the core never keeps one
+    return;
+  }
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  (void)ec;  // 32 characters hold any double
+  const std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
+  text += digits;
+  // A whole number still reads as a floating-point one, as the JSON library writes it.
+  if (digits.find_first_of(".e") == std::string_view::npos) text += ".0";
+}
+
 std::string JsonReport(const RunRecord& run, CCoolingSystem& doc) {
+  std::ostringstream out;
+  WriteJsonReport(out, run, doc);
+  return out.str();
+}
+
+void WriteJsonReport(std::ostream& out, const RunRecord& run, CCoolingSystem& doc) {
+  GridWriter writer;
   Json root = Json::object();
   root["file"] = run.file;
   root["valid"] = run.valid;
@@ -184,7 +260,7 @@ std::string JsonReport(const RunRecord& run, CCoolingSystem& doc) {
       Json results = Json::object();
       for (const Quantity& q : ElementResults(*element)) results[q.name] = q.value;
       e["results"] = std::move(results);
-      e["range"] = RangeObject(doc.RangeData(), circuitIndex, position, *element);
+      e["range"] = RangeObject(doc.RangeData(), circuitIndex, position, *element, writer);
       elements.push_back(std::move(e));
     }
     c["elements"] = std::move(elements);
@@ -193,7 +269,8 @@ std::string JsonReport(const RunRecord& run, CCoolingSystem& doc) {
   root["circuits"] = std::move(circuits);
 
   // Invalid UTF-8 in a name must not end the report: it is replaced, not thrown.
-  return root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  writer.Write(out, root.dump(2, ' ', false, Json::error_handler_t::replace));
+  out << "\n";
 }
 
 std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {

@@ -2,6 +2,7 @@
 // What oxtavel-cli prints about a solved document: the JSON object and the readable
 // tables. Both show the values as they stand after the range sweep (the design point:
 // full heat rejection at the maximum air speed) without triggering any computation.
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,14 @@ struct RunRecord {
   std::string calculationError;       // why the range sweep failed; empty when it did not
 };
 
-// The JSON object of "solve --json", ending in a line break. Numbers read back
-// bit-exact.
+// The JSON object of "solve --json", ending in a line break, written as it is made.
+// Numbers read back bit-exact.
+void WriteJsonReport(std::ostream& out, const RunRecord& run, CCoolingSystem& doc);
 std::string JsonReport(const RunRecord& run, CCoolingSystem& doc);
+
+// A number in its shortest form that reads back as the same double, with ".0" on a whole
+// number so that it reads as a floating-point one.
+void AppendNumber(std::string& text, double value);
 
 // The readable report of "solve": a table per circuit with the elements' design-point
 // values and units.

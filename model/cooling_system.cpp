@@ -158,7 +158,17 @@ void CCoolingSystem::Build() {
 }
 
 const RangeGrid& CCoolingSystem::Range(int circuit, int element, int channel) const {
-  return At(At(At(range_, circuit), element), channel);
+  const RangeGrid& grid = At(At(At(range_, circuit), element), channel);
+  return grid.empty() && channel > 0 ? zero_ : grid;
+}
+
+void CCoolingSystem::SetRange(const RangeResults& results) {
+  range_ = results;
+  zero_.clear();
+  for (const auto& elements : range_)
+    for (const auto& channels : elements)
+      for (const auto& grid : channels)
+        if (!grid.empty() && zero_.empty()) zero_.assign(grid.size(), std::vector<double>(grid[0].size(), 0.0));
 }
 
 const FlagGrid* CCoolingSystem::ExtrapolatedGrid(int circuit, int element) const {
@@ -185,6 +195,7 @@ std::unique_ptr<CCoolingSystem> CCoolingSystem::Clone() const {
     if (item->Key() != kEnvironmentKey) copy->items_.push_back(item->CloneItem());
   if (copy->HasItem(kEnvironmentKey)) copy->Build();
   copy->range_ = range_;
+  copy->zero_ = zero_;
   copy->flags_ = flags_;
   return copy;
 }

@@ -16,9 +16,10 @@ namespace ox {
 
 // One result value per grid point, speed index first.
 using RangeGrid = std::vector<std::vector<double>>;
-// [circuit 0..2][element 0..M][channel 0..9] -> grid. Slot 0 of the circuit and element
-// levels and channel slot 0 are empty; channel slots 1..9 of elements 1..M (M the largest
-// element count) of circuits 1 and 2 hold zero-filled grids of the sweep's size.
+// [circuit 0..2][element 0..M][channel 0..9] -> grid, M the largest element count. Slot 0
+// of the circuit and element levels is empty. Only the channels an element's type
+// produces hold a grid; every other channel slot is an empty grid, which Range answers
+// with a zero-filled grid of the sweep's size.
 using RangeResults = std::vector<std::vector<std::vector<RangeGrid>>>;
 
 class CCoolingSystem {
@@ -26,6 +27,8 @@ class CCoolingSystem {
   static constexpr const char* kVersion = "C COOLING SYSTEM 1.0";
   // Largest step count of either sweep axis the sweep accepts.
   static constexpr int kMaxRangeSteps = CEnvironment::kMaxRangeSteps;
+  // Most memory the results of one sweep may take, in bytes.
+  static constexpr double kRangeMemoryBudget = 1024.0 * 1024 * 1024;
 
   // Stores the item under its own Key (the key argument is not used), replacing (and
   // moving to the end) an item with the same key, then builds. The item stays added when
@@ -53,17 +56,29 @@ class CCoolingSystem {
   // Gives every circuit the environment's air temperature and builds it; raises
   // OxError when the document has no "Environment".
   void Build();
-  // The range sweep over every circuit, with the hourglass shown; sets ResultsAvailable.
+  // The range sweep over every circuit, with the hourglass shown and its progress
+  // reported; sets ResultsAvailable. Rows of the grid are solved on SweepThreads()
+  // threads, each on its own copy of the circuits, with results, beeps and messages (in
+  // their order) the same as one thread solving them in turn. The document (its circuits'
+  // state, results and ResultsAvailable) changes only when the sweep completes.
   // Raises OxError (source "CCoolingSystem.Refresh") before anything is solved when a
-  // step count is negative or above kMaxRangeSteps, or the document holds more than two
-  // circuits (the results have room for two). An error out of an element's result getter
-  // (error 10000) ends the sweep and is passed on unchanged.
-  void Refresh();
+  // step count is negative or above kMaxRangeSteps, the document holds more than two
+  // circuits (the results have room for two), or the results would take more than
+  // kRangeMemoryBudget (error 7). An error out of an element's result getter (error
+  // 10000) ends the sweep and is passed on unchanged. Answers false, changing nothing,
+  // when the user stopped the sweep through the platform's Progress.
+  bool Refresh();
+  // Threads the sweep uses: 0 (the default) for one per processor the program may run
+  // on, 1 for solving every row in turn on the calling thread.
+  static void SetSweepThreads(int threads);
+  static int SweepThreads();
+  // Memory the results of a sweep over the document as it stands would take, in bytes.
+  double RangeMemory();
   // The grid of one element's channel (element = position in its circuit, channel =
   // CChannel::Index); raises a subscript error outside the results.
   const RangeGrid& Range(int circuit, int element, int channel) const;
   const RangeResults& RangeData() const { return range_; }
-  void SetRange(const RangeResults& results) { range_ = results; }
+  void SetRange(const RangeResults& results);
   // What the sweep noted beside the results: per element the grid points whose results
   // rest on clamped matrix lookups, per circuit those where its solution failed. nullptr
   // where the last sweep made no such grid (no sweep yet, no such element or circuit).
@@ -92,9 +107,10 @@ class CCoolingSystem {
   static std::unique_ptr<CCoolingSystem> MakeDefault();
 
  private:
-  void SweepCircuit(const std::string& key, int circuitIndex);
+  std::vector<CEngineCircuit*> SweptCircuits();
   std::vector<std::unique_ptr<CDocumentItem>> items_;
   RangeResults range_;
+  RangeGrid zero_;  // what Range answers for a channel slot without a grid
   RangeFlags flags_;
 };
 

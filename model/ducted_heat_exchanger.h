@@ -14,6 +14,7 @@
 // limit (OxError 10000) leaves the getters as an exception.
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <string>
 
 #include "model/element.h"
@@ -109,6 +110,11 @@ class CDuctedHeatExchanger : public CElement {
   // --- Element contract ---
   // The clone shares this element's channel collection.
   std::unique_ptr<CElement> Clone() const override;
+  // A class derived from this one has state of its own: it offers no copy.
+  std::unique_ptr<CElement> CopyForSweep() const override {
+    return typeid(*this) == typeid(CDuctedHeatExchanger) ? std::make_unique<CDuctedHeatExchanger>(*this) : nullptr;
+  }
+  void TakeSweepState(const CElement& copy) override { *this = dynamic_cast<const CDuctedHeatExchanger&>(copy); }
   bool IsValid(std::string& messages) override;
   void GetPrintData(std::string& text) override;
   void Draw(DrawingSurface& target, float x, float y, float size) override;

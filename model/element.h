@@ -60,6 +60,12 @@ class CElement {
   void SetChannels(std::shared_ptr<CChannels> channels) { channels_ = std::move(channels); }
 
   virtual std::unique_ptr<CElement> Clone() const = 0;
+  // An exact copy of the whole state (inputs, tables, results, validity flags) for the
+  // range sweep to solve on another thread; unlike Clone it reads no file. nullptr when
+  // the class offers none: the sweep then solves its circuit in place on one thread.
+  virtual std::unique_ptr<CElement> CopyForSweep() const { return nullptr; }
+  // Takes over the whole state of a CopyForSweep copy of this element.
+  virtual void TakeSweepState(const CElement& copy) { (void)copy; }
   virtual bool IsValid(std::string& messages) = 0;
   virtual void GetPrintData(std::string& text) = 0;
   // Draws the symbol into the square with top-left corner (x, y) and side size.

@@ -224,6 +224,38 @@ std::unique_ptr<CEngineCircuit> CEngineCircuit::Clone() const {
 
 std::unique_ptr<CDocumentItem> CEngineCircuit::CloneItem() const { return Clone(); }
 
+std::unique_ptr<CEngineCircuit> CEngineCircuit::CopyForSweep() const {
+  auto copy = std::make_unique<CEngineCircuit>();
+  copy->key_ = key_;
+  copy->name_ = name_;
+  copy->description_ = description_;
+  copy->coolantType_ = coolantType_;
+  copy->specificHeatCapacityCoolant_ = specificHeatCapacityCoolant_;
+  copy->MassFlowPrimary = MassFlowPrimary;
+  copy->HeatRejection = HeatRejection;
+  copy->TInAir = TInAir;
+  copy->AirSpeed = AirSpeed;
+  copy->ductCount_ = ductCount_;
+  copy->intercoolerCount_ = intercoolerCount_;
+  copy->engineCount_ = engineCount_;
+  copy->sourceCount_ = sourceCount_;
+  copy->elements_.reserve(elements_.size());
+  for (const auto& element : elements_) {
+    auto elementCopy = element->CopyForSweep();
+    if (!elementCopy) return nullptr;
+    copy->elements_.push_back(std::move(elementCopy));
+  }
+  return copy;
+}
+
+void CEngineCircuit::TakeSweepState(const CEngineCircuit& copy) {
+  TInAir = copy.TInAir;
+  HeatRejection = copy.HeatRejection;
+  AirSpeed = copy.AirSpeed;
+  for (std::size_t k = 0; k < elements_.size() && k < copy.elements_.size(); ++k)
+    elements_[k]->TakeSweepState(*copy.elements_[k]);
+}
+
 bool CEngineCircuit::IsValid(std::string& messages) {
   messages.clear();
   try {

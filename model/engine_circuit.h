@@ -67,6 +67,11 @@ class CEngineCircuit : public CDocumentItem {
   static std::string SolveFailureText(uint8_t failure);
 
   std::unique_ptr<CEngineCircuit> Clone() const;
+  // An exact copy of the loop and its elements (CElement::CopyForSweep) for the range
+  // sweep; nullptr when an element offers none.
+  std::unique_ptr<CEngineCircuit> CopyForSweep() const;
+  // Takes over the operating point and every element's state from such a copy.
+  void TakeSweepState(const CEngineCircuit& copy);
   std::unique_ptr<CDocumentItem> CloneItem() const override;
   bool IsValid(std::string& messages) override;
   void GetPrintData(std::string& text) override;

@@ -1,5 +1,7 @@
 #pragma once
 // A heat source in a circuit: an engine block or another source of heat.
+#include <typeinfo>
+
 #include "model/element.h"
 
 namespace ox {
@@ -27,6 +29,11 @@ class CHeatSource : public CElement {
   void SetIsEngine(bool engine) { isEngine_ = engine; }
 
   std::unique_ptr<CElement> Clone() const override;
+  // A class derived from this one has state of its own: it offers no copy.
+  std::unique_ptr<CElement> CopyForSweep() const override {
+    return typeid(*this) == typeid(CHeatSource) ? std::make_unique<CHeatSource>(*this) : nullptr;
+  }
+  void TakeSweepState(const CElement& copy) override { *this = dynamic_cast<const CHeatSource&>(copy); }
   bool IsValid(std::string& messages) override;
   void GetPrintData(std::string& text) override;
   void Draw(DrawingSurface& target, float x, float y, float size) override;

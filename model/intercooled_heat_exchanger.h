@@ -9,6 +9,7 @@
 // the last solution left. A failed solution beeps and keeps the flag cleared.
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <string>
 
 #include "model/element.h"
@@ -71,6 +72,11 @@ class CIntercooledHeatExchanger : public CElement {
 
   // The clone keeps the channel collection it created for itself.
   std::unique_ptr<CElement> Clone() const override;
+  // A class derived from this one has state of its own: it offers no copy.
+  std::unique_ptr<CElement> CopyForSweep() const override {
+    return typeid(*this) == typeid(CIntercooledHeatExchanger) ? std::make_unique<CIntercooledHeatExchanger>(*this) : nullptr;
+  }
+  void TakeSweepState(const CElement& copy) override { *this = dynamic_cast<const CIntercooledHeatExchanger&>(copy); }
   bool IsValid(std::string& messages) override;
   void GetPrintData(std::string& text) override;
   void Draw(DrawingSurface& target, float x, float y, float size) override;

@@ -1,33 +1,9 @@
 #include "numerics/checked.h"
 
-#include <cfloat>
 #include <cmath>
 #include <limits>
 
 namespace ox {
-
-double Finite(double x) {
-  if (!std::isfinite(x)) RaiseOverflow();
-  return x;
-}
-
-double Div(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) RaiseOverflow();
-  if (b == 0.0) {
-    if (a == 0.0) RaiseOverflow();
-    RaiseDivisionByZero();
-  }
-  return Finite(a / b);
-}
-
-float Sng(double x) {
-  if (!std::isfinite(x)) RaiseOverflow();
-  const float f = static_cast<float>(x);
-  if (!std::isfinite(f)) RaiseOverflow();
-  return f;
-}
-
-float DivF(double a, double b) { return Sng(Div(a, b)); }
 
 namespace {
 template <typename I>
@@ -59,16 +35,6 @@ int Table2D::UBound1() const {
 int Table2D::UBound2() const {
   if (Empty()) RaiseSubscript();
   return cols_ - 1;
-}
-
-double& Table2D::At(int i, int j) {
-  if (i < 0 || j < 0 || i >= rows_ || j >= cols_) RaiseSubscript();
-  return cells_[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(j)];
-}
-
-double Table2D::At(int i, int j) const {
-  if (i < 0 || j < 0 || i >= rows_ || j >= cols_) RaiseSubscript();
-  return cells_[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(j)];
 }
 
 }  // namespace ox

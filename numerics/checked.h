@@ -2,6 +2,7 @@
 // Checked arithmetic. IEEE doubles quietly produce inf and NaN where the engineering
 // calculation has failed; these helpers raise OxError instead, so a failed solve is
 // noticed at the step that failed and never flows on as a silent non-number.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -9,18 +10,40 @@
 
 namespace ox {
 
-// a / b in 64-bit arithmetic. b == 0 raises division by zero (0 / 0 raises overflow);
-// a quotient too large for a double raises overflow.
-double Div(double a, double b);
+// The helpers below sit in the innermost loops of every solve, so they are inline; their
+// failure paths are out of line.
 
 // Raises overflow when x is not a finite number; returns x otherwise.
-double Finite(double x);
+inline double Finite(double x) {
+  if (!std::isfinite(x)) [[unlikely]]
+    RaiseOverflow();
+  return x;
+}
+
+// a / b in 64-bit arithmetic. b == 0 raises division by zero (0 / 0 raises overflow);
+// a quotient too large for a double raises overflow.
+inline double Div(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) [[unlikely]]
+    RaiseOverflow();
+  if (b == 0.0) [[unlikely]] {
+    if (a == 0.0) RaiseOverflow();
+    RaiseDivisionByZero();
+  }
+  return Finite(a / b);
+}
 
 // Rounds to a 32-bit float (nearest). Raises overflow when x does not fit.
-float Sng(double x);
+inline float Sng(double x) {
+  if (!std::isfinite(x)) [[unlikely]]
+    RaiseOverflow();
+  const float f = static_cast<float>(x);
+  if (!std::isfinite(f)) [[unlikely]]
+    RaiseOverflow();
+  return f;
+}
 
 // Division carried out on 32-bit values and rounded to 32 bits.
-float DivF(double a, double b);
+inline float DivF(double a, double b) { return Sng(Div(a, b)); }
 
 // Round half to even into a 16- or 32-bit integer; raises overflow when out of range.
 int16_t ToInt16(double x);
@@ -40,8 +63,16 @@ class Table2D {
   int Rows() const noexcept { return rows_; }  // number of rows (0 when empty)
   int Cols() const noexcept { return cols_; }
 
-  double& At(int i, int j);
-  double At(int i, int j) const;
+  double& At(int i, int j) {
+    if (i < 0 || j < 0 || i >= rows_ || j >= cols_) [[unlikely]]
+      RaiseSubscript();
+    return cells_[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(j)];
+  }
+  double At(int i, int j) const {
+    if (i < 0 || j < 0 || i >= rows_ || j >= cols_) [[unlikely]]
+      RaiseSubscript();
+    return cells_[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(j)];
+  }
 
   bool operator==(const Table2D& other) const = default;
 
@@ -54,12 +85,14 @@ class Table2D {
 // Checked element access of a 0-based vector.
 template <typename T>
 T& At(std::vector<T>& v, long i) {
-  if (i < 0 || static_cast<unsigned long>(i) >= v.size()) RaiseSubscript();
+  if (i < 0 || static_cast<unsigned long>(i) >= v.size()) [[unlikely]]
+    RaiseSubscript();
   return v[static_cast<std::size_t>(i)];
 }
 template <typename T>
 const T& At(const std::vector<T>& v, long i) {
-  if (i < 0 || static_cast<unsigned long>(i) >= v.size()) RaiseSubscript();
+  if (i < 0 || static_cast<unsigned long>(i) >= v.size()) [[unlikely]]
+    RaiseSubscript();
   return v[static_cast<std::size_t>(i)];
 }
 

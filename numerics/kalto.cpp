@@ -14,7 +14,8 @@ namespace {
 constexpr double kReferenceDensity = 1.225;
 
 // The root finder's memory between calls: the two kept points and the call count of the
-// current solve. One solve at a time; the first call of a solve resets it.
+// current solve. One solve at a time per thread (the range sweep solves rows on several
+// threads); the first call of a solve resets it.
 struct RootFinderState {
   float x1 = 0, y1 = 0;
   float x2 = 0, y2 = 0;
@@ -22,7 +23,7 @@ struct RootFinderState {
 };
 
 RootFinderState& Finder() {
-  static RootFinderState state;
+  thread_local RootFinderState state;
   return state;
 }
 

@@ -22,13 +22,15 @@ class StderrPlatform : public PlatformServices {
 
 StderrPlatform g_default;
 PlatformServices* g_platform = &g_default;
+thread_local PlatformServices* t_platform = nullptr;
 AppOptions g_options;
 bool g_results = false;
 
 }  // namespace
 
-PlatformServices& Platform() { return *g_platform; }
+PlatformServices& Platform() { return t_platform ? *t_platform : *g_platform; }
 void SetPlatform(PlatformServices* services) { g_platform = services ? services : &g_default; }
+void SetThreadPlatform(PlatformServices* services) { t_platform = services; }
 AppOptions& Options() { return g_options; }
 bool& ResultsAvailable() { return g_results; }
 

@@ -2,7 +2,9 @@
 // What the computational core needs from the world around it: the user's options and
 // a small set of platform services (message boxes, the beep, file dialogs, help).
 // The desktop program installs a Qt implementation, the command-line tool one that
-// writes to stderr, and the tests a recording fake. Single-threaded by design.
+// writes to stderr, and the tests a recording fake. The installed services are called
+// from the thread that runs the program; helper threads of a computation get services of
+// their own for their thread (SetThreadPlatform) that only record.
 #include <optional>
 #include <string>
 
@@ -42,6 +44,13 @@ class PlatformServices {
   virtual void ShowHelp(int topic) { (void)topic; }
   // The hourglass pointer during long computations.
   virtual void SetBusy(bool busy) { (void)busy; }
+  // How far a long computation has come (0 to 1), reported now and then between
+  // SetBusy(true) and SetBusy(false) on the thread that started it. Answers false when
+  // the user asked to stop it.
+  virtual bool Progress(double done) {
+    (void)done;
+    return true;
+  }
 };
 
 // The installed services. Without an installed implementation, message boxes go to
@@ -49,6 +58,9 @@ class PlatformServices {
 PlatformServices& Platform();
 // Installs services (not owned); nullptr restores the default.
 void SetPlatform(PlatformServices* services);
+// Services for the calling thread alone, ahead of the installed ones (not owned);
+// nullptr removes them.
+void SetThreadPlatform(PlatformServices* services);
 
 // The user's options (settings section "Options") and the two application flags
 // that the core itself sets or reads.

@@ -3,7 +3,7 @@
 # Does nothing when they are all present, so a ready machine never calls apt.
 # With --fuzz it also installs clang and its sanitizer runtimes for scripts/fuzz.sh.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkgconf libgtest-dev
+packages=(cmake ninja-build g++ pkgconf libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev libqcustomplot-dev nlohmann-json3-dev
   xvfb xauth imagemagick poppler-utils fonts-liberation2 fonts-dejavu-core)
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)

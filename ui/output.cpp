@@ -126,7 +126,13 @@ void RefreshOutput(frmMain& main) {
   if (!app.CurrentSystem) return;
   ox::CCoolingSystem& doc = *app.CurrentSystem;
   try {
-    doc.Refresh();
+    // Stopped by the user: the document, its results and the views stay as they were.
+    if (!doc.Refresh()) return;
+  } catch (const ox::OxError& e) {
+    // A sweep too large for the memory is refused with its size and what to reduce.
+    ox::Platform().MessageBox(e.Number() == ox::err::OutOfMemory ? e.Description() : kCalculateFailed,
+                              ox::MsgIcon::Information);
+    return;
   } catch (const std::exception&) {
     ox::Platform().MessageBox(kCalculateFailed, ox::MsgIcon::Information);
     return;

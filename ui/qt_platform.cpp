@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QStringList>
 
 #include "numerics/error.h"
@@ -170,11 +171,39 @@ void QtPlatform::ShowHelp(int topic) { frmHelp::Open(topic); }
 void QtPlatform::SetBusy(bool busy) {
   if (busy) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ++busyDepth_;
+    if (++busyDepth_ == 1) {
+      busySince_.start();
+      lastPump_.start();
+    }
   } else if (busyDepth_ > 0) {
     QApplication::restoreOverrideCursor();
-    --busyDepth_;
+    if (--busyDepth_ == 0) delete progress_;
   }
+}
+
+bool QtPlatform::Progress(double done) {
+  if (busyDepth_ == 0) return true;
+  // Events are let through a few dozen times a second; more would slow the computation.
+  if (lastPump_.isValid() && lastPump_.elapsed() < 30) return !progress_ || !progress_->wasCanceled();
+  lastPump_.start();
+  if (!progress_ && busySince_.isValid() && busySince_.elapsed() >= progressDelay_) {
+    progress_ = new QProgressDialog(QStringLiteral("Calculating the range..."), QStringLiteral("Cancel"), 0, 1000,
+                                    DialogParent());
+    progress_->setObjectName("frmProgress");
+    progress_->setWindowTitle(QStringLiteral("Oxtavel"));
+    progress_->setWindowModality(Qt::ApplicationModal);
+    progress_->setMinimumDuration(0);
+    progress_->setAutoReset(false);
+    progress_->setAutoClose(false);
+    progress_->show();
+  }
+  if (!progress_) {
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
+  }
+  progress_->setValue(static_cast<int>(done * 1000));
+  QApplication::processEvents();
+  return progress_ && !progress_->wasCanceled();
 }
 
 }  // namespace oxui

@@ -1,11 +1,14 @@
 #pragma once
 // The platform services of the desktop program: Qt message boxes, the beep, the file
 // and folder dialogs and the busy pointer.
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <string>
 
 #include "numerics/platform.h"
 
+class QProgressDialog;
 class QWidget;
 
 namespace oxui {
@@ -20,9 +23,18 @@ class QtPlatform : public ox::PlatformServices {
   std::optional<std::string> BrowseForFolder(const std::string& heading, const std::string& startFolder) override;
   void ShowHelp(int topic) override;
   void SetBusy(bool busy) override;
+  // Once a computation has run for ProgressDelay, a modal progress dialog with Cancel;
+  // until then only paint events are let through, so the window keeps repainting but
+  // takes no commands in the middle of the computation.
+  bool Progress(double done) override;
+  void SetProgressDelay(int milliseconds) { progressDelay_ = milliseconds; }
 
  private:
   int busyDepth_ = 0;
+  int progressDelay_ = 500;
+  QElapsedTimer busySince_;
+  QElapsedTimer lastPump_;
+  QPointer<QProgressDialog> progress_;
 };
 
 // "COOLING SYSTEM files (*.CSY)|*.csy" -> "COOLING SYSTEM files (*.CSY *.csy)": Qt's

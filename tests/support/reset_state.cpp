@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/channel_selection.h"
 #include "app/settings.h"
+#include "model/cooling_system.h"
 #include "numerics/numtext.h"
 #include "numerics/platform.h"
 #include "support/fake_platform.h"
@@ -15,6 +16,7 @@ void ResetCoreState() {
   ox::Options() = ox::AppOptions{};
   ox::Options().DataPath = OX_SOURCE_DIR "/data";
   ox::ResultsAvailable() = false;
+  ox::CCoolingSystem::SetSweepThreads(0);
   ox::DecimalSeparator() = '.';
   static ox::MemorySettings settings;
   settings.values.clear();

@@ -1,0 +1,138 @@
+// The core's costs: reading the examples, one circuit solve, the race car's sweep at
+// three grid sizes on one thread and on every processor, and the JSON of a 200 x 200
+// sweep. Messages and beeps go to a silent platform. Built with OX_BASELINE it compiles
+// against an earlier version of the program (one thread, JSON as one string), so that
+// scripts/bench.sh can set both side by side.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "cli/report.h"
+#include "model/cooling_system.h"
+#include "numerics/platform.h"
+
+namespace {
+
+class Silent : public ox::PlatformServices {
+ public:
+  ox::MsgResult MessageBox(const std::string&, ox::MsgIcon, ox::MsgButtons, const std::string&) override {
+    return ox::MsgResult::OK;
+  }
+  void Beep() override {}
+};
+
+std::string Example(const std::string& name) { return OX_SOURCE_DIR "/examples/" + name + ".csy"; }
+
+std::unique_ptr<ox::CCoolingSystem> Read(const std::string& name) {
+  auto doc = ox::CCoolingSystem::MakeDefault();
+  doc->ReadData(Example(name));
+  return doc;
+}
+
+void OpenAndRead(benchmark::State& state, const std::string& name) {
+  for (auto _ : state) {
+    auto doc = Read(name);
+    benchmark::DoNotOptimize(doc.get());
+  }
+}
+BENCHMARK_CAPTURE(OpenAndRead, minimal, std::string("minimal"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OpenAndRead, race_car, std::string("race-car"))->Unit(benchmark::kMicrosecond);
+
+// The water circuit of the race car solved at its design point.
+void CircuitSolve(benchmark::State& state) {
+  auto doc = Read("race-car");
+  doc->Build();
+  ox::CEngineCircuit& circuit = doc->Circuit("Water Circuit");
+  for (auto _ : state) {
+    circuit.AirSpeed = 70;  // marks the ducts' air flow stale, so every pass solves afresh
+    circuit.Refresh();
+  }
+}
+BENCHMARK(CircuitSolve)->Unit(benchmark::kMicrosecond);
+
+// Arguments: steps of both axes, threads (0 = every processor).
+void Sweep(benchmark::State& state) {
+  auto doc = Read("race-car");
+  doc->Environment().RangeSpeedSteps = static_cast<int16_t>(state.range(0));
+  doc->Environment().RangeHeatSteps = static_cast<int16_t>(state.range(0));
+#ifndef OX_BASELINE
+  ox::CCoolingSystem::SetSweepThreads(static_cast<int>(state.range(1)));
+#else
+  if (state.range(1) != 1) {
+    state.SkipWithError("one thread only");
+    return;
+  }
+#endif
+  for (auto _ : state) doc->Refresh();
+#ifndef OX_BASELINE
+  ox::CCoolingSystem::SetSweepThreads(0);
+#endif
+  const double points = double(state.range(0) + 1) * double(state.range(0) + 1);
+  state.counters["points"] = points;
+  state.counters["per_point"] =
+      benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(Sweep)
+    ->ArgNames({"steps", "threads"})
+    ->Args({10, 1})
+    ->Args({10, 0})
+    ->Args({50, 1})
+    ->Args({50, 0})
+    ->Args({200, 1})
+    ->Args({200, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Counts what is written and keeps nothing.
+class CountingBuffer : public std::streambuf {
+ public:
+  std::streamsize count = 0;
+
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    count += n;
+    return n;
+  }
+  int overflow(int c) override {
+    ++count;
+    return c;
+  }
+};
+
+void JsonReport200(benchmark::State& state) {
+  auto doc = Read("race-car");
+  doc->Environment().RangeSpeedSteps = 200;
+  doc->Environment().RangeHeatSteps = 200;
+  doc->Refresh();
+  ox::cli::RunRecord run;
+  run.file = Example("race-car");
+  run.valid = true;
+  for (auto _ : state) {
+    CountingBuffer buffer;
+    std::ostream out(&buffer);
+#ifndef OX_BASELINE
+    ox::cli::WriteJsonReport(out, run, *doc);
+#else
+    out << ox::cli::JsonReport(run, *doc);
+#endif
+    state.counters["bytes"] = double(buffer.count);
+  }
+}
+BENCHMARK(JsonReport200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Silent silent;
+  ox::SetPlatform(&silent);
+  ox::Options().DataPath = OX_SOURCE_DIR "/data";
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ox::SetPlatform(nullptr);
+  return 0;
+}
