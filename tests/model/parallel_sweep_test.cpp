@@ -169,9 +169,12 @@ TEST(ParallelSweep, TheExamplesSweepAlikeOnAnyNumberOfThreads) {
   }
 }
 
-TEST(ParallelSweep, GeneratedSystemsSweepAlikeOnAnyNumberOfThreads) {
+// Ten generated systems each, so that every part stays well within its time limit.
+class GeneratedSystems : public testing::TestWithParam<unsigned> {};
+
+TEST_P(GeneratedSystems, SweepAlikeOnAnyNumberOfThreads) {
   int failing = 0, clean = 0;
-  for (unsigned seed = 1; seed <= 40; ++seed) {
+  for (unsigned seed = GetParam() * 10 + 1; seed <= GetParam() * 10 + 10; ++seed) {
     auto make = [&] {
       std::mt19937 random(seed);
       auto doc = Load("race-car");
@@ -181,10 +184,12 @@ TEST(ParallelSweep, GeneratedSystemsSweepAlikeOnAnyNumberOfThreads) {
     const Outcome outcome = ExpectSameOnEveryThreadCount("seed " + std::to_string(seed), make);
     (outcome.beeps > 0 || !outcome.messages.empty() || outcome.error ? failing : clean) += 1;
   }
-  // The set covers both kinds of sweep.
-  EXPECT_GE(failing, 8);
-  EXPECT_GE(clean, 5);
+  // Each set covers both kinds of sweep.
+  EXPECT_GE(failing, 1);
+  EXPECT_GE(clean, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(ParallelSweep, GeneratedSystems, testing::Range(0u, 4u));
 
 // A duct that stalls inside a band of air speeds: it beeps and keeps the outlet it had,
 // so the rows in the band depend on the row before them, as a real exchanger's failed

@@ -8,9 +8,13 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
 
+#include "model/cooling_system.h"
+#include "numerics/platform.h"
+#include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
 #include "ui/qt_platform.h"
@@ -119,6 +123,43 @@ TEST(QtPlatformDialogs, SaveDialogStartsInTheFolderAndAddsTheExtension) {
   WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   EXPECT_FALSE(platform.FileDialog(ox::FileDialogMode::Open, "Open", "COOLING SYSTEM files (*.CSY)|*.csy",
                                    dir.path().string(), ""));
+}
+
+}  // namespace
+
+namespace {
+
+// A long sweep shows the progress dialog; its Cancel stops the sweep, which then leaves
+// the document's results and circuits as they were.
+TEST(QtPlatformDialogs, ALongSweepShowsProgressAndCancelLeavesTheDocumentAsItWas) {
+  oxui::QtPlatform platform;
+  platform.SetProgressDelay(0);  // the dialog at once instead of after half a second
+  ox::SetPlatform(&platform);
+  auto doc = std::make_unique<ox::CCoolingSystem>();
+  doc->ReadData(OX_SOURCE_DIR "/examples/race-car.csy");
+  ASSERT_TRUE(doc->Refresh());
+  const ox::RangeResults before = doc->RangeData();
+  const double outlet = doc->Circuit("Water Circuit").Item(1).TInPrimary();
+
+  doc->Environment().RangeSpeedSteps = 600;
+  doc->Environment().RangeHeatSteps = 600;
+  QString label;
+  WhenModal([&](QWidget* modal) {
+    auto* progress = qobject_cast<QProgressDialog*>(modal);
+    ASSERT_TRUE(progress);
+    label = progress->labelText();
+    progress->cancel();
+  });
+  ox::ResultsAvailable() = false;
+  const bool completed = doc->Refresh();
+  ox::SetPlatform(&oxtest::Fake());
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(label.toStdString(), "Calculating the range...");
+  EXPECT_FALSE(ox::ResultsAvailable());
+  EXPECT_EQ(doc->RangeData(), before);
+  EXPECT_EQ(doc->Circuit("Water Circuit").Item(1).TInPrimary(), outlet);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // the dialog went with the sweep
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
