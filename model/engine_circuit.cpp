@@ -239,6 +239,7 @@ std::unique_ptr<CEngineCircuit> CEngineCircuit::CopyForSweep() const {
   copy->intercoolerCount_ = intercoolerCount_;
   copy->engineCount_ = engineCount_;
   copy->sourceCount_ = sourceCount_;
+  copy->loopFailure_ = loopFailure_;
   copy->elements_.reserve(elements_.size());
   for (const auto& element : elements_) {
     auto elementCopy = element->CopyForSweep();
@@ -252,6 +253,7 @@ void CEngineCircuit::TakeSweepState(const CEngineCircuit& copy) {
   TInAir = copy.TInAir;
   HeatRejection = copy.HeatRejection;
   AirSpeed = copy.AirSpeed;
+  loopFailure_ = copy.loopFailure_;
   for (std::size_t k = 0; k < elements_.size() && k < copy.elements_.size(); ++k)
     elements_[k]->TakeSweepState(*copy.elements_[k]);
 }
