@@ -58,5 +58,6 @@ std::optional<std::string> CommandMessages::BrowseForFolder(const std::string& h
 
 void CommandMessages::ShowHelp(int topic) { inner_->ShowHelp(topic); }
 void CommandMessages::SetBusy(bool busy) { inner_->SetBusy(busy); }
+bool CommandMessages::Progress(double done) { return inner_->Progress(done); }
 
 }  // namespace ox

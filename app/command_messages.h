@@ -31,6 +31,7 @@ class CommandMessages : public PlatformServices {
   std::optional<std::string> BrowseForFolder(const std::string& heading, const std::string& startFolder) override;
   void ShowHelp(int topic) override;
   void SetBusy(bool busy) override;
+  bool Progress(double done) override;
 
  private:
   struct Alike {

@@ -34,4 +34,28 @@ TEST(CommandMessagesTest, AFloodOfOneMessageBecomesFourBoxes) {
   EXPECT_EQ(Fake().messages.size(), 7u);
 }
 
+// A long sweep inside a command still reports its progress to the user, and the user's
+// Cancel still reaches the sweep.
+TEST(CommandMessagesTest, ProgressAndItsCancelPassThrough) {
+  struct Cancelling : ox::PlatformServices {
+    ox::MsgResult MessageBox(const std::string&, ox::MsgIcon, ox::MsgButtons, const std::string&) override {
+      return ox::MsgResult::OK;
+    }
+    void Beep() override {}
+    bool Progress(double done) override {
+      reported.push_back(done);
+      return done < 0.5;
+    }
+    std::vector<double> reported;
+  } user;
+  ox::SetPlatform(&user);
+  {
+    ox::CommandMessages command;
+    EXPECT_TRUE(ox::Platform().Progress(0.25));
+    EXPECT_FALSE(ox::Platform().Progress(0.75));
+  }
+  ox::SetPlatform(&Fake());
+  EXPECT_EQ(user.reported, (std::vector<double>{0.25, 0.75}));
+}
+
 }  // namespace
