@@ -17,6 +17,7 @@
 #include "model/environment.h"
 #include "model/heat_source.h"
 #include "model/intercooled_heat_exchanger.h"
+#include "model/range_flags.h"
 #include "numerics/numtext.h"
 #include "numerics/platform.h"
 
@@ -84,7 +85,12 @@ class GridWriter {
  public:
   // A placeholder for the grid, to stand in the object where the grid goes.
   Json Placeholder(const RangeGrid& grid) {
-    grids_.push_back(&grid);
+    grids_.push_back({&grid, nullptr});
+    return mark_ + std::to_string(grids_.size() - 1);
+  }
+  // The same for a grid of flags, written as booleans.
+  Json Placeholder(const FlagGrid& flags) {
+    grids_.push_back({nullptr, &flags});
     return mark_ + std::to_string(grids_.size() - 1);
   }
 
@@ -99,7 +105,11 @@ class GridWriter {
       const std::size_t lineStart = dumped.rfind('\n', at) + 1;
       const std::size_t indent = dumped.find_first_not_of(' ', lineStart) - lineStart;
       out.write(dumped.data() + from, static_cast<std::streamsize>(at - from));
-      WriteGrid(out, *grids_.at(index), indent);
+      const Stand& stand = grids_.at(index);
+      if (stand.values)
+        WriteGrid(out, *stand.values, indent);
+      else
+        WriteFlags(out, *stand.flags, indent);
       from = end + 1;
     }
     out.write(dumped.data() + from, static_cast<std::streamsize>(dumped.size() - from));
@@ -109,7 +119,11 @@ class GridWriter {
   // A control character and a number drawn for this report: no text of the document
   // can pass for a placeholder.
   std::string mark_ = "\x01grid " + std::to_string(std::random_device{}()) + " ";
-  std::vector<const RangeGrid*> grids_;
+  struct Stand {  // what a placeholder stands for: one of the two
+    const RangeGrid* values;
+    const FlagGrid* flags;
+  };
+  std::vector<Stand> grids_;
 
   // One line per speed, the values at each heat rejection on it.
   static void WriteGrid(std::ostream& out, const RangeGrid& grid, std::size_t indent) {
@@ -131,6 +145,27 @@ class GridWriter {
     }
     out << std::string(indent, ' ') << ']';
   }
+
+  // Flags in the same layout: one line of booleans per speed.
+  static void WriteFlags(std::ostream& out, const FlagGrid& flags, std::size_t indent) {
+    if (flags.Speeds() == 0 || flags.Heats() == 0) {
+      out << "[]";
+      return;
+    }
+    std::string line;
+    out << "[\n";
+    for (int i = 0; i < flags.Speeds(); ++i) {
+      line.assign(indent + 2, ' ');
+      line += '[';
+      for (int j = 0; j < flags.Heats(); ++j) {
+        if (j > 0) line += ", ";
+        line += flags.At(i, j) != 0 ? "true" : "false";
+      }
+      line += i + 1 < flags.Speeds() ? "],\n" : "]\n";
+      out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    }
+    out << std::string(indent, ' ') << ']';
+  }
 };
 
 // Every channel grid of the element, or an empty object when any of them is missing
@@ -143,6 +178,18 @@ Json RangeObject(const RangeResults& range, int circuit, int position, const CEl
     grids[std::to_string(channel)] = writer.Placeholder(*grid);
   }
   return grids;
+}
+
+// A flag grid as booleans, speed index first; [] when the sweep made none.
+Json FlagArray(const FlagGrid* grid, GridWriter& writer) {
+  if (!grid || grid->Speeds() == 0 || grid->Heats() == 0) return Json::array();
+  return writer.Placeholder(*grid);
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+  return text;
 }
 
 std::string Fixed(double value) { return FormatNumber(value, "0.00"); }
@@ -248,6 +295,9 @@ void WriteJsonReport(std::ostream& out, const RunRecord& run, CCoolingSystem& do
     c["AirSpeed"] = circuit->AirSpeed;
     c["MassFlowPrimary"] = circuit->MassFlowPrimary;
     c["CoolantType"] = circuit->CoolantType();
+    const FlagGrid* failed = doc.FailedGrid(circuitIndex);
+    c["range_failed"] = FlagArray(failed, writer);
+    c["failed_points"] = failed ? failed->Count() : 0;
     Json elements = Json::array();
     int position = 0;
     for (const auto& element : circuit->Elements()) {
@@ -261,6 +311,8 @@ void WriteJsonReport(std::ostream& out, const RunRecord& run, CCoolingSystem& do
       for (const Quantity& q : ElementResults(*element)) results[q.name] = q.value;
       e["results"] = std::move(results);
       e["range"] = RangeObject(doc.RangeData(), circuitIndex, position, *element, writer);
+      e["extrapolated"] = element->Extrapolation();
+      e["range_extrapolated"] = FlagArray(doc.ExtrapolatedGrid(circuitIndex, position), writer);
       elements.push_back(std::move(e));
     }
     c["elements"] = std::move(elements);
@@ -302,6 +354,31 @@ std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {
         out << "       " << PadRight(q.name, 20) << PadLeft(Fixed(q.value), 10) << "  " << q.units << "\n";
     }
   }
+
+  // Where the results rest on extrapolated matrix data or on failed solutions.
+  std::ostringstream marks;
+  int circuitIndex = 0;
+  for (const CEngineCircuit* circuit : Circuits(doc)) {
+    ++circuitIndex;
+    if (const FlagGrid* failed = doc.FailedGrid(circuitIndex); failed && failed->Any())
+      marks << "  " << circuit->Name() << ": no solution at " << failed->Count() << " of "
+            << failed->Speeds() * failed->Heats() << " grid points\n";
+    int position = 0;
+    for (const auto& element : circuit->Elements()) {
+      ++position;
+      const std::vector<std::string> reasons = element->Extrapolation();
+      const FlagGrid* grid = doc.ExtrapolatedGrid(circuitIndex, position);
+      const int points = grid ? grid->Count() : 0;
+      if (reasons.empty() && points == 0) continue;
+      marks << "  " << circuit->Name() << ", " << element->Name() << ": ";
+      if (!reasons.empty())
+        marks << Joined(reasons) << "\n";
+      else
+        marks << "inside the matrix data at the design point\n";
+      if (grid) marks << "    outside matrix data at " << points << " of " << grid->Speeds() * grid->Heats() << " grid points\n";
+    }
+  }
+  if (!marks.str().empty()) out << "\nOutside matrix data or without a solution:\n" << marks.str();
   return out.str();
 }
 

@@ -255,8 +255,24 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
     }
   if (drawn == 0) return;
 
+  // Elements whose design point rests on extrapolated matrix data are named, with the
+  // reasons, under the drawing, which gives up the room for those lines.
+  std::vector<std::string> legend;
+  for (auto& item : items_)
+    if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get()))
+      for (const auto& element : circuit->Elements()) {
+        const std::vector<std::string> reasons = element->Extrapolation();
+        if (reasons.empty()) continue;
+        std::string line = circuit->Name() + ", " + element->Name() + ": ";
+        for (std::size_t r = 0; r < reasons.size(); ++r) line += (r ? "; " : "") + reasons[r];
+        legend.push_back(line);
+      }
+  const double lineHeight = legend.empty() ? 0 : 1.2 * target.TextHeight("X");
+  const double reserved =
+      std::min(0.5 * target.ScaleHeight(), lineHeight * (static_cast<double>(legend.size()) + 0.5));
+
   const double across = (target.ScaleLeft() + target.ScaleWidth()) / (2.0 * margin + widest + 0.5);
-  const double down = target.ScaleHeight() / ((drawn + 1) * double(gap) + drawn * 2.25);
+  const double down = (target.ScaleHeight() - reserved) / ((drawn + 1) * double(gap) + drawn * 2.25);
   const int16_t scale = ToInt16(std::min(across, down));
 
   int row = 0;
@@ -265,6 +281,20 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
       circuit->Draw(target, scale, margin, float(row) + gap);
       ++row;
     }
+
+  if (legend.empty()) return;
+  // Below the last row's name line.
+  const double lastRow = (double(row - 1) + gap) * 2.25;
+  double y = std::min(scale * (lastRow + 1.5) + 1.5 * lineHeight,
+                      target.ScaleHeight() - lineHeight * static_cast<double>(legend.size()));
+  const double x = 0.25 * scale;
+  for (const std::string& line : legend) {
+    DrawWarningMark(target, x + 0.4 * lineHeight, y + 0.45 * lineHeight, 0.75 * lineHeight);
+    target.SetForeColor(kWarning);
+    PrintAt(target, line, x + lineHeight, y);
+    y += lineHeight;
+  }
+  target.SetForeColor(kBlack);
 }
 
 void CCoolingSystem::ReadData(const std::string& fileName) {

@@ -15,6 +15,8 @@ inline constexpr Rgb kRed{255, 0, 0};
 inline constexpr Rgb kBlue{0, 0, 255};
 inline constexpr Rgb kMagenta{255, 0, 255};
 inline constexpr Rgb kBlack{0, 0, 0};
+// Marks of results that rest on extrapolated matrix data.
+inline constexpr Rgb kWarning{215, 110, 0};
 
 class DrawingSurface {
  public:

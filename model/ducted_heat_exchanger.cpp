@@ -476,6 +476,9 @@ void CDuctedHeatExchanger::Draw(DrawingSurface& target, float x, float y, float 
   printAt(t, px(0.5) - target.TextWidth(t) / 2, py(0.25));
   t = FormatNumber(faceVelocity_, "0.0") + " m/s";
   printAt(t, px(0.5) - target.TextWidth(t) / 2, py(0.75) - target.TextHeight(t));
+
+  // Results beyond the matrix data: the mark in the middle of the matrix.
+  if (ExtrapolationMask() != 0) DrawWarningMark(target, px(0.5), py(0.5), 0.2 * S);
 }
 
 void CDuctedHeatExchanger::WriteData(const std::string& fileName, const std::string& section) {

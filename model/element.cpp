@@ -63,6 +63,17 @@ void DrawCoolantConnections(DrawingSurface& target, double x, double y, double s
   target.Line(x + 0.1 * S, y + 0.45 * S, x + 0.25 * S, y + 0.5 * S);
 }
 
+void DrawWarningMark(DrawingSurface& target, double cx, double cy, double side) {
+  const double h = side * 0.866;
+  const double top = cy - h / 2, bottom = cy + h / 2;
+  target.SetForeColor(kWarning);
+  target.Line(cx, top, cx - side / 2, bottom);
+  target.LineTo(cx + side / 2, bottom);
+  target.LineTo(cx, top);
+  target.Line(cx, top + 0.32 * h, cx, top + 0.68 * h);
+  target.Line(cx, top + 0.8 * h, cx, top + 0.87 * h);
+}
+
 void DrawOutletTemperature(DrawingSurface& target, double celsius, double x, double y, double size) {
   const std::string t = FormatNumber(celsius, "0.0") + " C";
   target.SetForeColor(kRed);

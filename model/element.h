@@ -93,6 +93,9 @@ std::unique_ptr<CElement> MakeElement(const std::string& className);
 void PrintAt(DrawingSurface& target, const std::string& text, double left, double top);
 // The coolant connections in red: in from the left with an arrow head, out to the right.
 void DrawCoolantConnections(DrawingSurface& target, double x, double y, double size);
+// The warning mark of an element whose results rest on extrapolated matrix data: an
+// exclamation mark in a triangle of the given side, centred at (cx, cy).
+void DrawWarningMark(DrawingSurface& target, double cx, double cy, double side);
 // The coolant outlet temperature in red, standing above the end of the outlet line.
 void DrawOutletTemperature(DrawingSurface& target, double celsius, double x, double y, double size);
 

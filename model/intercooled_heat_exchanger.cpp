@@ -264,6 +264,9 @@ void CIntercooledHeatExchanger::Draw(DrawingSurface& target, float x, float y, f
   printAt(t, px(0.5) - target.TextWidth(t) / 2, py(0.5) - target.TextHeight(t) / 2);
   t = FormatNumber(massFlowSecondary_, "0.0") + " kg/s";
   printAt(t, px(0.5) - target.TextWidth(t) / 2, py(0.75) - target.TextHeight(t) / 2);
+
+  // Results beyond the matrix data: the mark at the cell's top right.
+  if (ExtrapolationMask() != 0) DrawWarningMark(target, px(0.87), py(0.15), 0.18 * S);
 }
 
 void CIntercooledHeatExchanger::WriteData(const std::string& fileName, const std::string& section) {

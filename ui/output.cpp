@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <exception>
+#include <map>
 
 #include "app/app_state.h"
 #include "app/channel_selection.h"
@@ -30,6 +31,28 @@ double RangeInputs::Value(int i, int j) const {
   return ox::At(ox::At(*values, i), j);
 }
 
+namespace {
+uint8_t FlagAt(const ox::FlagGrid* grid, int i, int j) {
+  if (!grid || i < 0 || j < 0 || i >= grid->Speeds() || j >= grid->Heats()) return 0;
+  return grid->At(i, j);
+}
+}  // namespace
+
+uint8_t RangeInputs::ExtrapolatedAt(int i, int j) const { return FlagAt(extrapolated, i, j); }
+uint8_t RangeInputs::FailedAt(int i, int j) const { return FlagAt(failed, i, j); }
+
+std::string MarkReason(const RangeInputs& in, uint8_t extrapolated, uint8_t failed) {
+  std::string text;
+  if (failed) text = "No solution: " + ox::CEngineCircuit::SolveFailureText(failed);
+  if (extrapolated) {
+    if (!text.empty()) text += "\n";
+    text += "Outside matrix data";
+    const std::vector<std::string> reasons = in.element ? in.element->ExtrapolationOf(extrapolated) : std::vector<std::string>{};
+    for (std::size_t r = 0; r < reasons.size(); ++r) text += (r ? "; " : ": ") + reasons[r];
+  }
+  return text;
+}
+
 TableContent TableFill(const RangeInputs& in) {
   if (!in.channel || in.speedSteps < 0 || in.heatSteps < 0) ox::RaiseSubscript("MOutput.FillTable");
   TableContent t;
@@ -39,6 +62,9 @@ TableContent TableFill(const RangeInputs& in) {
   t.fixedCols = 1;
   t.text.assign(static_cast<std::size_t>(t.rows), std::vector<std::string>(static_cast<std::size_t>(t.cols)));
   t.widthTwips.assign(static_cast<std::size_t>(t.cols), 800.0);
+  t.mark.assign(static_cast<std::size_t>(t.rows), std::vector<CellMark>(static_cast<std::size_t>(t.cols)));
+  t.tip.assign(static_cast<std::size_t>(t.rows), std::vector<std::string>(static_cast<std::size_t>(t.cols)));
+  std::map<int, std::string> reasons;  // one text per combination of notes
   t.widthTwips[0] = 1000.0;
   auto cell = [&t](int r, int c) -> std::string& {
     return t.text[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
@@ -55,6 +81,17 @@ TableContent TableFill(const RangeInputs& in) {
   for (int i = 0; i <= in.speedSteps; ++i)
     for (int r = 0; r <= in.heatSteps; ++r)
       cell(r + 2, i + 1) = ox::FormatNumber(in.Value(i, in.heatSteps - r), "0.0");
+  for (int i = 0; i <= in.speedSteps; ++i)
+    for (int r = 0; r <= in.heatSteps; ++r) {
+      const uint8_t clamped = in.ExtrapolatedAt(i, in.heatSteps - r), failed = in.FailedAt(i, in.heatSteps - r);
+      if (!clamped && !failed) continue;
+      const auto row = static_cast<std::size_t>(r + 2), col = static_cast<std::size_t>(i + 1);
+      t.mark[row][col] = failed ? CellMark::kFailed : CellMark::kExtrapolated;
+      const int key = clamped << 8 | failed;
+      auto found = reasons.find(key);
+      if (found == reasons.end()) found = reasons.emplace(key, MarkReason(in, clamped, failed)).first;
+      t.tip[row][col] = found->second;
+    }
   return t;
 }
 
@@ -64,7 +101,13 @@ void FillTable(OutputGrid& grid, const RangeInputs& in) {
   grid.Reset(t.rows, t.cols, t.fixedRows, t.fixedCols);
   for (int c = 0; c < t.cols; ++c) grid.SetColumnWidthTwips(c, t.widthTwips[static_cast<std::size_t>(c)]);
   for (int r = 0; r < t.rows; ++r)
-    for (int c = 0; c < t.cols; ++c) grid.SetText(r, c, QString::fromStdString(t.At(r, c)));
+    for (int c = 0; c < t.cols; ++c) {
+      grid.SetText(r, c, QString::fromStdString(t.At(r, c)));
+      const CellMark mark = t.mark[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+      if (mark != CellMark::kNone)
+        grid.SetMark(r, c, mark == CellMark::kFailed,
+                     QString::fromStdString(t.tip[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
+    }
   grid.setUpdatesEnabled(true);
   grid.setVisible(true);
 }
@@ -82,6 +125,14 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
     // shown where it was computed.
     chart.SetGrid(values, in.speedSteps > 0 ? in.speedMin : in.speedMax, in.SpeedStep(),
                   in.heatSteps > 0 ? in.heatMin : in.heatMax, in.HeatStep());
+    std::vector<std::vector<bool>> clamped(values.size(), std::vector<bool>(values.empty() ? 0 : values[0].size()));
+    std::vector<std::vector<bool>> failed = clamped;
+    for (int i = 0; i <= in.speedSteps; ++i)
+      for (int j = 0; j <= in.heatSteps; ++j) {
+        clamped[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = in.ExtrapolatedAt(i, j) != 0;
+        failed[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = in.FailedAt(i, j) != 0;
+      }
+    chart.SetMarks(clamped, failed, kOutsideMatrixData, kNoSolution);
     std::string refusal;
     const ox::CChannel& channel = *in.channel;
     const std::vector<double> levels = ContourLevels(channel.Min, channel.Max, channel.ContourStep, &refusal);
@@ -118,6 +169,9 @@ RangeInputs SelectedRange(ox::CCoolingSystem& doc) {
   const ox::CChannel& channel = element.Channels()->Item(ox::Selection().ChannelKey(doc));
   in.channel = &channel;
   in.values = &doc.Range(circuitIndex, ox::Selection().ElementIndex(doc), channel.Index);
+  in.element = &element;
+  in.extrapolated = doc.ExtrapolatedGrid(circuitIndex, ox::Selection().ElementIndex(doc));
+  in.failed = doc.FailedGrid(circuitIndex);
   return in;
 }
 

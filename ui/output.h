@@ -28,13 +28,28 @@ struct RangeInputs {
   float heatMin = 0, heatMax = 0;
   int heatSteps = 0;
   const ox::CChannel* channel = nullptr;
+  // What the sweep noted at each point: the element's clamped lookups and the circuit's
+  // failures (either may be absent), and the element that reads the clamp bits.
+  const ox::FlagGrid* extrapolated = nullptr;
+  const ox::FlagGrid* failed = nullptr;
+  const ox::CElement* element = nullptr;
 
   double SpeedStep() const;  // 0 without steps
   double HeatStep() const;
   // The value at speed step i and heat step j; a grid smaller than its step counts
   // raises a subscript error.
   double Value(int i, int j) const;
+  // The notes at a point; 0 without a grid or outside it.
+  uint8_t ExtrapolatedAt(int i, int j) const;
+  uint8_t FailedAt(int i, int j) const;
 };
+
+// How the Table marks a value cell, with its reason as the tool tip.
+enum class CellMark : uint8_t { kNone, kExtrapolated, kFailed };
+inline constexpr const char* kOutsideMatrixData = "outside matrix data";
+inline constexpr const char* kNoSolution = "no solution";
+// The reason of a marked point: "No solution: ..." and/or "Outside matrix data: ...".
+std::string MarkReason(const RangeInputs& in, uint8_t extrapolated, uint8_t failed);
 
 // The Table view's content: texts by row and column, the fixed rows and columns, and
 // the column widths in twips.
@@ -42,6 +57,8 @@ struct TableContent {
   int rows = 0, cols = 0, fixedRows = 0, fixedCols = 0;
   std::vector<std::vector<std::string>> text;
   std::vector<double> widthTwips;
+  std::vector<std::vector<CellMark>> mark;  // by row and column, like text
+  std::vector<std::vector<std::string>> tip;
   const std::string& At(int row, int col) const { return text.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(col)); }
 };
 

@@ -104,6 +104,22 @@ void OutputGrid::SetText(int row, int col, const QString& text) {
   if (needed > columnWidth(col)) setColumnWidth(col, needed);
 }
 
+void OutputGrid::SetMark(int row, int col, bool failed, const QString& reason) {
+  QTableWidgetItem* cell = item(row, col);
+  if (!cell) return;
+  QFont font = cell->font();
+  if (failed) {
+    font.setStrikeOut(true);
+    cell->setForeground(QColor(130, 130, 130));
+    cell->setBackground(QColor(222, 222, 222));
+  } else {
+    font.setItalic(true);
+    cell->setBackground(QColor(255, 236, 196));
+  }
+  cell->setFont(font);
+  cell->setToolTip(reason);
+}
+
 QString OutputGrid::Text(int row, int col) const {
   const QTableWidgetItem* cell = item(row, col);
   return cell ? cell->text() : QString();

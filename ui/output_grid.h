@@ -17,6 +17,9 @@ class OutputGrid : public QTableWidget {
   void Reset(int rows, int cols, int fixedRows, int fixedCols);
   void SetText(int row, int col, const QString& text);
   QString Text(int row, int col) const;
+  // A value resting on extrapolated matrix data (italics on a pale warning colour) or
+  // one where the solution failed (greyed and struck through); the reason as tool tip.
+  void SetMark(int row, int col, bool failed, const QString& reason);
   void SetColumnWidthTwips(int col, double twips);
   int FixedRows() const { return fixedRows_; }
   int FixedCols() const { return fixedCols_; }

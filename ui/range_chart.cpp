@@ -54,6 +54,42 @@ class ContourLines : public QCPAbstractPlottable {
   }
 };
 
+// Rectangles around marked grid points, drawn over the bands and the contour lines.
+class PointMarks : public QCPAbstractPlottable {
+ public:
+  PointMarks(QCPAxis* key, QCPAxis* value, const QBrush& brush) : QCPAbstractPlottable(key, value) {
+    setPen(Qt::NoPen);
+    setBrush(brush);
+    setSelectable(QCP::stNone);
+    setAntialiased(false);
+  }
+  std::vector<QRectF> cells;  // in plot coordinates
+
+  double selectTest(const QPointF&, bool, QVariant*) const override { return -1; }
+  QCPRange getKeyRange(bool& found, QCP::SignDomain) const override {
+    found = false;
+    return {};
+  }
+  QCPRange getValueRange(bool& found, QCP::SignDomain, const QCPRange&) const override {
+    found = false;
+    return {};
+  }
+
+ protected:
+  void draw(QCPPainter* painter) override {
+    if (cells.empty()) return;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(mBrush);
+    for (const QRectF& c : cells)
+      painter->drawRect(QRectF(coordsToPixels(c.left(), c.top()), coordsToPixels(c.right(), c.bottom())).normalized());
+  }
+  void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override {
+    painter->setPen(QPen(QColor(90, 90, 90), 0));
+    painter->setBrush(mBrush);
+    painter->drawRect(rect);
+  }
+};
+
 namespace {
 
 // Colours of the bands, cold to hot: the values the chart shows are mostly
@@ -136,6 +172,16 @@ RangeChart::RangeChart(QWidget* parent) : QCustomPlot(parent) {
   map_->setInterpolate(false);
   map_->setTightBoundary(true);
   lines_ = new ContourLines(xAxis, yAxis);
+  hatched_ = new PointMarks(xAxis, yAxis, QBrush(QColor(40, 40, 40), Qt::BDiagPattern));
+  blanked_ = new PointMarks(xAxis, yAxis, QBrush(QColor(205, 205, 205)));
+  hatched_->removeFromLegend();
+  blanked_->removeFromLegend();
+  lines_->removeFromLegend();
+  map_->removeFromLegend();
+  legend->setVisible(false);
+  legend->setFont(QFont("Arial", 8));
+  legend->setBrush(QColor(255, 255, 255, 225));
+  axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
 
   xAxis->setLabel("Car speed [m/s]");
   yAxis->setLabel("Heat rejection [kW]");
@@ -193,6 +239,17 @@ void RangeChart::SetValueLabel(const QString& name, const QString& units) {
   valueName_ = name;
   valueUnits_ = units;
 }
+
+void RangeChart::SetMarks(const std::vector<std::vector<bool>>& hatched, const std::vector<std::vector<bool>>& blanked,
+                          const QString& hatchedName, const QString& blankedName) {
+  hatchedPoints_ = hatched;
+  blankedPoints_ = blanked;
+  hatched_->setName(hatchedName);
+  blanked_->setName(blankedName);
+}
+
+int RangeChart::HatchedCount() const { return static_cast<int>(hatched_->cells.size()); }
+int RangeChart::BlankedCount() const { return static_cast<int>(blanked_->cells.size()); }
 
 QString RangeChart::Header() const { return header_->text(); }
 QString RangeChart::Note() const { return footer_ ? footer_->text() : QString(); }
@@ -273,6 +330,31 @@ void RangeChart::Rebuild() {
   }
   xAxis->setRange(AxisSpan(grid_.x));
   yAxis->setRange(AxisSpan(grid_.y));
+
+  // Each marked point covers half the way to its neighbours, within the plotted span.
+  auto cellSpan = [](const std::vector<double>& axis, std::size_t k) {
+    const QCPRange span = AxisSpan(axis);
+    const double lo = k > 0 ? (axis[k - 1] + axis[k]) / 2 : span.lower;
+    const double hi = k + 1 < axis.size() ? (axis[k] + axis[k + 1]) / 2 : span.upper;
+    return std::pair<double, double>(lo, hi);
+  };
+  auto markCells = [&](const std::vector<std::vector<bool>>& points, PointMarks& marks) {
+    marks.cells.clear();
+    for (std::size_t i = 0; i < points.size() && i < nx; ++i)
+      for (std::size_t j = 0; j < points[i].size() && j < ny; ++j)
+        if (points[i][j]) {
+          const auto [x0, x1] = cellSpan(grid_.x, i);
+          const auto [y0, y1] = cellSpan(grid_.y, j);
+          marks.cells.emplace_back(QPointF(x0, y0), QPointF(x1, y1));
+        }
+    if (marks.cells.empty())
+      marks.removeFromLegend();
+    else
+      marks.addToLegend();
+  };
+  markCells(hatchedPoints_, *hatched_);
+  markCells(blankedPoints_, *blanked_);
+  legend->setVisible(!hatched_->cells.empty() || !blanked_->cells.empty());
   xAxis2->setRange(xAxis->range());
   yAxis2->setRange(yAxis->range());
   replot();
@@ -291,8 +373,14 @@ QString RangeChart::ToolTipAt(const QPoint& pos) const {
   const std::size_t i = nearest(grid_.x, x), j = nearest(grid_.y, y);
   QString value = Fixed(grid_.z[i][j]);
   if (!valueUnits_.isEmpty()) value += " " + valueUnits_;
-  return QString("Car speed: %1 m/s\nHeat rejection: %2 kW\n%3: %4")
-      .arg(Fixed(grid_.x[i]), Fixed(grid_.y[j]), valueName_.isEmpty() ? QString("Value") : valueName_, value);
+  QString tip = QString("Car speed: %1 m/s\nHeat rejection: %2 kW\n%3: %4")
+                    .arg(Fixed(grid_.x[i]), Fixed(grid_.y[j]), valueName_.isEmpty() ? QString("Value") : valueName_, value);
+  auto marked = [i, j](const std::vector<std::vector<bool>>& points) {
+    return i < points.size() && j < points[i].size() && points[i][j];
+  };
+  if (marked(blankedPoints_)) tip += "\n(" + blanked_->name() + ")";
+  if (marked(hatchedPoints_)) tip += "\n(" + hatched_->name() + ")";
+  return tip;
 }
 
 void RangeChart::mouseMoveEvent(QMouseEvent* event) {

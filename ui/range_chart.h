@@ -11,6 +11,7 @@
 namespace oxui {
 
 class ContourLines;
+class PointMarks;
 
 class RangeChart : public QCustomPlot {
   Q_OBJECT
@@ -41,6 +42,13 @@ class RangeChart : public QCustomPlot {
   // empty outside the plot.
   QString ToolTipAt(const QPoint& pos) const;
   void SetValueLabel(const QString& name, const QString& units);
+  // Grid points to mark (same shape as the grid, speed index first): hatched where the
+  // values rest on extrapolated matrix data, blanked in grey where the solution failed,
+  // each kind with its legend entry when it occurs. Nothing is drawn without marks.
+  void SetMarks(const std::vector<std::vector<bool>>& hatched, const std::vector<std::vector<bool>>& blanked,
+                const QString& hatchedName, const QString& blankedName);
+  int HatchedCount() const;
+  int BlankedCount() const;
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -52,6 +60,9 @@ class RangeChart : public QCustomPlot {
   QCPColorMap* map_ = nullptr;
   QCPColorScale* scale_ = nullptr;
   ContourLines* lines_ = nullptr;
+  PointMarks* hatched_ = nullptr;
+  PointMarks* blanked_ = nullptr;
+  std::vector<std::vector<bool>> hatchedPoints_, blankedPoints_;
   QCPTextElement* header_ = nullptr;
   QCPTextElement* footer_ = nullptr;
   QString valueName_, valueUnits_;

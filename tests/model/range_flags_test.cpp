@@ -10,6 +10,7 @@
 #include "model/engine_circuit.h"
 #include "model/extrapolation.h"
 #include "support/fake_platform.h"
+#include "support/recording_surface.h"
 
 namespace {
 
@@ -122,6 +123,32 @@ TEST(RangeFlags, WithoutStepsEachGridIsOnePoint) {
   doc->Refresh();
   ExpectNothingFlagged(doc->ExtrapolatedGrid(1, 2), 1, 1);
   ExpectNothingFlagged(doc->FailedGrid(1), 1, 1);
+}
+
+// The System view: a warning mark on the radiator and its reasons under the drawing when
+// its design point lies beyond the data; nothing of it otherwise.
+TEST(RangeFlags, TheDrawingMarksAnElementBeyondItsDataAndNamesTheReasons) {
+  auto inside = Minimal();
+  inside->Refresh();
+  oxtest::RecordingSurface plain;
+  inside->Draw(plain);
+  for (const auto& call : plain.calls) EXPECT_FALSE(call.colour == ox::kWarning) << call.op << " " << call.text;
+
+  auto fast = Minimal();
+  fast->Environment().AirSpeedMax = 160;
+  fast->Refresh();
+  oxtest::RecordingSurface marked;
+  fast->Draw(marked);
+  int warningLines = 0;
+  std::string legend;
+  for (const auto& call : marked.calls) {
+    if (!(call.colour == ox::kWarning)) continue;
+    if (call.op == "Line" || call.op == "LineTo") ++warningLines;
+    if (call.op == "Print") legend += call.text;
+  }
+  EXPECT_EQ(warningLines, 2 * 5);  // the mark on the radiator and the one before its legend line
+  EXPECT_EQ(legend.rfind("Water Circuit, Radiator: car pressure coefficient: air face velocity ", 0), 0u) << legend;
+  EXPECT_NE(legend.find("; car heat transfer: air face velocity "), std::string::npos) << legend;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "app/channel_selection.h"
 #include "model/channel.h"
+#include "model/engine_circuit.h"
+#include "model/range_flags.h"
 #include "support/fake_platform.h"
 #include "ui/output.h"
 #include "ui/output_grid.h"
@@ -111,6 +113,60 @@ TEST_F(RangeOutput, TableWidgetShowsTheCellsAndCopiesThemAsTabSeparatedText) {
             "[deg C]\t[m/s]\t[m/s]\n"
             "50  [kW]\t1.0\t11.0\n"
             "30  [kW]\t0.0\t10.0\n");
+}
+
+// Marked points: the values stay as stored (and are copied as such); the clamped cell in
+// italics on a warning colour, the failed one greyed and struck through, each with its
+// reason; the chart hatches and blanks the same points, with legend entries. Without
+// marks neither shows anything of it.
+TEST_F(RangeOutput, MarkedPointsKeepTheirValuesAndCarryTheirReasons) {
+  const ox::RangeGrid grid = Ramp(1, 1);
+  ox::FlagGrid clamped(2, 2), failed(2, 2);
+  clamped.At(1, 1) = 1 << 5;  // heat transfer rows above the data
+  failed.At(0, 0) = ox::CEngineCircuit::kElementFailed;
+  oxui::RangeInputs in = Inputs(grid, 1, 1);
+  const oxui::TableContent plain = oxui::TableFill(in);
+  in.extrapolated = &clamped;
+  in.failed = &failed;
+  const oxui::TableContent t = oxui::TableFill(in);
+  EXPECT_EQ(t.text, plain.text);
+  EXPECT_EQ(t.mark[2][2], oxui::CellMark::kExtrapolated);  // top row: heat step 1, speed step 1
+  EXPECT_EQ(t.mark[3][1], oxui::CellMark::kFailed);
+  EXPECT_EQ(t.mark[2][1], oxui::CellMark::kNone);
+  EXPECT_EQ(t.tip[3][1], "No solution: an element's solution failed");
+  EXPECT_EQ(t.tip[2][2], "Outside matrix data");  // no element to name the table
+  for (const auto& row : plain.mark)
+    for (oxui::CellMark m : row) EXPECT_EQ(m, oxui::CellMark::kNone);
+
+  oxui::OutputGrid table;
+  oxui::FillTable(table, in);
+  EXPECT_TRUE(table.item(2, 2)->font().italic());
+  EXPECT_TRUE(table.item(3, 1)->font().strikeOut());
+  EXPECT_FALSE(table.item(2, 1)->font().italic() || table.item(2, 1)->font().strikeOut());
+  EXPECT_EQ(table.item(3, 1)->toolTip().toStdString(), "No solution: an element's solution failed");
+  EXPECT_EQ(table.AsTabText().toStdString(),
+            "TOutPrimary\t20\t40\n"
+            "[deg C]\t[m/s]\t[m/s]\n"
+            "50  [kW]\t1.0\t11.0\n"
+            "30  [kW]\t0.0\t10.0\n");
+
+  QWidget picture;
+  oxui::RangeChart chart(&picture);
+  chart.resize(600, 400);
+  oxui::FillChart(picture, chart, Inputs(grid, 1, 1));
+  EXPECT_EQ(chart.HatchedCount(), 0);
+  EXPECT_EQ(chart.BlankedCount(), 0);
+  EXPECT_FALSE(chart.legend->visible());
+  oxui::FillChart(picture, chart, in);
+  EXPECT_EQ(chart.HatchedCount(), 1);
+  EXPECT_EQ(chart.BlankedCount(), 1);
+  EXPECT_TRUE(chart.legend->visible());
+  ASSERT_EQ(chart.legend->itemCount(), 2);
+  QStringList names;
+  for (int k = 0; k < chart.legend->itemCount(); ++k)
+    names << static_cast<QCPPlottableLegendItem*>(chart.legend->item(k))->plottable()->name();
+  names.sort();
+  EXPECT_EQ(names.join(", ").toStdString(), "no solution, outside matrix data");
 }
 
 TEST_F(RangeOutput, HeadingsFilledWhileTheWindowIsDisabledAreNotGreyedAfterwards) {
