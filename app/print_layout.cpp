@@ -81,14 +81,30 @@ std::vector<PrintLine> HeaderLines(const std::string& fileName, const std::strin
 
 double TablePitch(double widestCell) { return std::max(kTableCellTwips, widestCell + kCellGapTwips); }
 
-std::vector<PrintLine> TableLines(const std::vector<std::vector<std::string>>& text, double pitch) {
+std::vector<PrintLine> TableLines(const std::vector<std::vector<std::string>>& text, double pitch,
+                                  const std::vector<std::vector<CellStyle>>* styles) {
+  auto styleAt = [&](std::size_t r, std::size_t c) {
+    if (!styles || r >= styles->size() || c >= (*styles)[r].size()) return CellStyle::Plain;
+    return (*styles)[r][c];
+  };
   std::vector<PrintLine> lines;
+  bool italic = false, struck = false;
   const std::size_t cols = text.empty() ? 0 : text.front().size();
   for (std::size_t c = 0; c < cols; ++c) {
     PrintLine line;
-    for (std::size_t r = 0; r < text.size(); ++r)
-      line.cells.push_back({(static_cast<double>(r) + 0.5) * pitch, c < text[r].size() ? text[r][c] : ""});
+    for (std::size_t r = 0; r < text.size(); ++r) {
+      const CellStyle style = styleAt(r, c);
+      italic = italic || style == CellStyle::Italic;
+      struck = struck || style == CellStyle::Struck;
+      line.cells.push_back({(static_cast<double>(r) + 0.5) * pitch, c < text[r].size() ? text[r][c] : "", style});
+    }
     lines.push_back(line);
+  }
+  if (italic || struck) {
+    std::string note = italic ? kItalicNote : "";
+    if (struck) note += std::string(italic ? "  " : "") + kStruckNote;
+    lines.push_back(Empty());
+    lines.push_back(Text(note));
   }
   return lines;
 }

@@ -3,17 +3,23 @@
 // page header, of the table, of the specific heats and of the input data listing, and
 // the rule by which whole lines are spread over pages. Positions are in twips (1/1440
 // inch) from the left margin; fonts in points.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace ox {
 
+// How a table value is set: upright, in italics (it rests on matrix data taken beyond
+// the measured range), or struck through (the loop found no solution there).
+enum class CellStyle : uint8_t { Plain, Italic, Struck };
+
 // One piece of text at a horizontal position of its printed line. A tab in the text
 // moves on to the next tab stop.
 struct PrintCell {
   double x = 0;
   std::string text;
+  CellStyle style = CellStyle::Plain;
 };
 
 // One printed line: its cells in one font; no cells is an empty line of that font's
@@ -66,9 +72,13 @@ std::string PrintedFileName(const std::string& currentFileName);
 std::vector<PrintLine> HeaderLines(const std::string& fileName, const std::string& description,
                                    const std::string& date, const std::string& time);
 // One printed line per table column (text[row][col]): cell r of line c at (r + 0.5) x
-// pitch twips.
+// pitch twips, set in styles[row][col] where styles is given. When any cell is set in
+// italics or struck through, an empty line and a note saying what the marks mean follow.
 std::vector<PrintLine> TableLines(const std::vector<std::vector<std::string>>& text,
-                                  double pitch = kTableCellTwips);
+                                  double pitch = kTableCellTwips,
+                                  const std::vector<std::vector<CellStyle>>* styles = nullptr);
+inline constexpr const char* kItalicNote = "Italics: outside matrix data (extrapolated).";
+inline constexpr const char* kStruckNote = "Struck through: no solution.";
 // The distance of the table's cells: 1000 twips, or more where the widest cell (a long
 // channel name) would otherwise run into its neighbour.
 double TablePitch(double widestCell);

@@ -191,11 +191,15 @@ class PageWriter {
       painter_.drawLine(Device(0, y_), Device(end, y_));
       return;
     }
-    const QFont font = Font(line.points, line.bold);
-    painter_.setFont(font);
-    painter_.setPen(Qt::black);
-    const QFontMetricsF metrics(font, &printer_);
     for (const ox::PrintCell& cell : line.cells) {
+      // A value without a solution is struck through in grey, one from extrapolated
+      // matrix data set in italics, as the Table view shows them.
+      QFont font = Font(line.points, line.bold);
+      font.setItalic(cell.style == ox::CellStyle::Italic);
+      font.setStrikeOut(cell.style == ox::CellStyle::Struck);
+      painter_.setFont(font);
+      painter_.setPen(cell.style == ox::CellStyle::Struck ? QColor(Qt::darkGray) : QColor(Qt::black));
+      const QFontMetricsF metrics(font, &printer_);
       double x = cell.x;
       std::string run;
       auto flush = [&] {
@@ -215,16 +219,16 @@ class PageWriter {
         }
       }
       flush();
-      if (log_ && !cell.text.empty()) log_->push_back({page_, cell.x, y_, cell.text});
+      if (log_ && !cell.text.empty()) log_->push_back({page_, cell.x, y_, cell.text, cell.style});
     }
   }
 
-  void Table(const std::vector<std::vector<std::string>>& text) {
+  void Table(const std::vector<std::vector<std::string>>& text, const std::vector<std::vector<ox::CellStyle>>& styles) {
     const QFont font = Font(8, false);
     double widest = 0;
     for (const auto& row : text)
       for (const std::string& cell : row) widest = std::max(widest, Width(cell, font));
-    Lines(ox::TableLines(text, ox::TablePitch(widest)));
+    Lines(ox::TableLines(text, ox::TablePitch(widest), &styles));
   }
 
   // The report's page header: from the top of a new page.
@@ -320,7 +324,15 @@ ox::OxError AsOxError(const std::exception& e, const std::string& source) {
 ReportSources::ReportSources(ox::CCoolingSystem& document, const std::string& currentFileName)
     : document_(document), fileName_(ox::PrintedFileName(currentFileName)) {
   const RangeInputs in = SelectedRange(document);
-  table_ = TableFill(in).text;
+  const TableContent content = TableFill(in);
+  table_ = content.text;
+  for (const auto& row : content.mark) {
+    std::vector<ox::CellStyle>& styles = tableStyles_.emplace_back();
+    for (CellMark mark : row)
+      styles.push_back(mark == CellMark::kFailed         ? ox::CellStyle::Struck
+                       : mark == CellMark::kExtrapolated ? ox::CellStyle::Italic
+                                                         : ox::CellStyle::Plain);
+  }
   {
     DecimalPoint point('.');
     tablePoint_ = TableFill(in).text;
@@ -357,7 +369,7 @@ void PaintReport(QPrinter& printer, QPainter& painter, const ox::PrintChoice& ch
         pages.Chart(sources.Chart());
         break;
       case ox::PrintItem::Table:
-        pages.Table(sources.Table());
+        pages.Table(sources.Table(), sources.TableStyles());
         break;
       case ox::PrintItem::Data: {
         pages.Lines(ox::SpecificHeatLines(sources.cpAir, sources.cpOil, sources.cpWater));

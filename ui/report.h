@@ -37,6 +37,8 @@ class ReportSources {
   const std::vector<std::vector<std::string>>& Table() const { return table_; }
   // The same cells with a decimal point, whatever the user's locale (for CSV files).
   const std::vector<std::vector<std::string>>& TableWithPoint() const { return tablePoint_; }
+  // How each cell is set, by row and column like Table(): the Table view's marks.
+  const std::vector<std::vector<ox::CellStyle>>& TableStyles() const { return tableStyles_; }
   RangeChart& Chart() { return *chart_; }
 
   std::string date, time;  // "Printed on" date and time, the system's short formats
@@ -46,6 +48,7 @@ class ReportSources {
   ox::CCoolingSystem& document_;
   std::string fileName_;
   std::vector<std::vector<std::string>> table_, tablePoint_;
+  std::vector<std::vector<ox::CellStyle>> tableStyles_;
   std::unique_ptr<QWidget> picture_;  // the hidden chart's parent
   RangeChart* chart_ = nullptr;
 };
@@ -55,6 +58,7 @@ struct PrintedText {
   int page = 0;       // 0-based
   double x = 0, y = 0;  // twips from the left margin and from the top of the printable area
   std::string text;
+  ox::CellStyle style = ox::CellStyle::Plain;
 };
 
 // Prints the chosen items onto the printer (begins and ends its painter): one document,

@@ -58,6 +58,40 @@ TEST(PrintLayout, TablePrintsOneLinePerColumnWithCellsThousandTwipsApart) {
   }
 }
 
+// Marked cells keep their text and place; the note under the table names only the marks
+// that occur.
+TEST(PrintLayout, MarkedTableCellsAndTheNoteUnderTheTable) {
+  using S = ox::CellStyle;
+  const std::vector<std::vector<std::string>> table{{"a", "b"}, {"c", "d"}};
+  const std::string both = std::string(ox::kItalicNote) + "  " + ox::kStruckNote;
+  const struct {
+    std::vector<std::vector<S>> styles;
+    std::string note;  // "" for none
+  } cases[] = {
+      {{{S::Plain, S::Plain}, {S::Plain, S::Plain}}, ""},
+      {{{S::Plain, S::Italic}, {S::Plain, S::Plain}}, ox::kItalicNote},
+      {{{S::Plain, S::Plain}, {S::Struck}}, ox::kStruckNote},  // a short row counts as plain
+      {{{S::Struck, S::Plain}, {S::Plain, S::Italic}}, both},
+  };
+  for (const auto& c : cases) {
+    const auto lines = ox::TableLines(table, 1000, &c.styles);
+    ASSERT_EQ(lines.size(), c.note.empty() ? 2u : 4u) << c.note;
+    for (std::size_t col = 0; col < 2; ++col)
+      for (std::size_t row = 0; row < 2; ++row) {
+        const ox::PrintCell& cell = lines[col].cells[row];
+        EXPECT_EQ(cell.text, table[row][col]);
+        const S expected = col < c.styles[row].size() ? c.styles[row][col] : S::Plain;
+        EXPECT_EQ(cell.style, expected) << row << "," << col;
+      }
+    if (!c.note.empty()) {
+      EXPECT_TRUE(lines[2].cells.empty());
+      ASSERT_EQ(lines[3].cells.size(), 1u);
+      EXPECT_EQ(lines[3].cells[0].text, c.note);
+    }
+  }
+  EXPECT_EQ(ox::TableLines(table).size(), 2u);
+}
+
 TEST(PrintLayout, SpecificHeatsInTheGeneralNumberFormat) {
   EXPECT_EQ(Texts(ox::SpecificHeatLines(1.005, 2.1, 4.2)),
             (std::vector<std::string>{"Specific heat capacities:", "\tAir = 1.005 [kJ/kg.C]",

@@ -321,6 +321,48 @@ TEST_F(Printing, LongTableBreaksPagesBetweenWholeLines) {
   EXPECT_EQ(Count(PdfText(pdf), "[m/s]"), 251);
 }
 
+// The printed table carries the Table view's marks: values without a solution (the
+// 0 m/s column of a sweep down to standstill) struck through, and a note under the
+// table saying what the marks mean; a table without marks prints neither.
+TEST_F(Printing, TableMarksValuesWithoutASolution) {
+  auto printTable = [&](const std::string& name) {
+    oxui::ReportSources sources(*ox::App().CurrentSystem, ox::App().CurrentFileName);
+    std::vector<oxui::PrintedText> log;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir.File(name)));
+    oxui::PrintReport(printer, {false, false, true, false}, sources, &log);
+    return log;
+  };
+  auto styled = [](const std::vector<oxui::PrintedText>& log, ox::CellStyle style) {
+    std::vector<std::string> texts;
+    for (const oxui::PrintedText& t : log)
+      if (t.style == style) texts.push_back(t.text);
+    return texts;
+  };
+  auto hasNote = [](const std::vector<oxui::PrintedText>& log) {
+    return std::any_of(log.begin(), log.end(),
+                       [](const oxui::PrintedText& t) { return t.text == ox::kStruckNote; });
+  };
+
+  // Its matrix files are the bundled samples.
+  ox::Options().DataPath = std::string(OX_SOURCE_DIR) + "/data";
+  window->FileOpen(std::string(OX_SOURCE_DIR) + "/tests/fixtures/robustness/speedmin0.csy");
+  ox::Options().DataPath = dir.path().string();
+  ASSERT_TRUE(ox::ResultsAvailable());
+  ASSERT_TRUE(Fake().messages.empty()) << Fake().messages[0].text;
+  const auto marked = printTable("marked.pdf");
+  EXPECT_EQ(styled(marked, ox::CellStyle::Struck), (std::vector<std::string>{"218.3", "179.6", "141.0"}));
+  EXPECT_TRUE(styled(marked, ox::CellStyle::Italic).empty());
+  EXPECT_TRUE(hasNote(marked));
+
+  OpenSmallSystem(3, 2);
+  const auto plain = printTable("plain.pdf");
+  EXPECT_TRUE(styled(plain, ox::CellStyle::Struck).empty());
+  EXPECT_TRUE(styled(plain, ox::CellStyle::Italic).empty());
+  EXPECT_FALSE(hasNote(plain));
+}
+
 TEST_F(Printing, ExportsRoundTrip) {
   OpenSmallSystem(5, 4);
   // The system drawing: PNG at print resolution, SVG that parses, PDF.
