@@ -1,5 +1,7 @@
 #include "model/ducted_heat_exchanger.h"
 
+#include <bit>
+
 #include <cmath>
 #include <exception>
 
@@ -58,8 +60,15 @@ CDuctedHeatExchanger::CDuctedHeatExchanger() {
 // Setters: each stores its value, then marks stale what the value feeds.
 
 void CDuctedHeatExchanger::SetAirSpeed(double metresPerSecond) {
+  // A circuit sets the speed before every solve. Within a row of the range sweep it is
+  // the same speed every time; the air flow solved for it is kept when nothing it rests
+  // on has changed since (every other input's setter marks it stale), so the result is
+  // the same to the bit as solving it again.
+  const auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+  const bool keep = airFlowValid_ && airFlowReusable_ && same(metresPerSecond, solvedAirSpeed_) &&
+                    same(tInSecondary_, solvedTInSecondary_) && same(matrixArea_, solvedMatrixArea_);
   airSpeed_ = metresPerSecond;
-  airFlowValid_ = false;
+  if (!keep) airFlowValid_ = false;
 }
 
 void CDuctedHeatExchanger::SetAngle(double degrees) {
@@ -99,6 +108,7 @@ void CDuctedHeatExchanger::SetMassFlowPrimary(double kgPerS) {
 
 void CDuctedHeatExchanger::SetMassFlowSecondary(double kgPerS) {
   massFlowSecondary_ = kgPerS;
+  airFlowReusable_ = false;  // the stored air flow is no longer the solved one
   heatValid_ = false;
 }
 
@@ -232,6 +242,10 @@ void CDuctedHeatExchanger::SolveAirFlow() {
                    std::cos(theta));
     velocityRatio_ = Finite(Div(faceVelocity_, airSpeed_) * 100);
     airFlowValid_ = true;
+    airFlowReusable_ = true;
+    solvedAirSpeed_ = airSpeed_;
+    solvedTInSecondary_ = tInSecondary_;
+    solvedMatrixArea_ = matrixArea_;
   } catch (const OxError& e) {
     if (e.Number() == err::ExcessiveIteration) throw;
     solveFailed_ = true;

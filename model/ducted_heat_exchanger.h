@@ -25,6 +25,7 @@ namespace ox {
 
 class CDuctedHeatExchanger : public CElement {
  public:
+  CDuctedHeatExchanger* AsDucted() override { return this; }
   static constexpr const char* kVersion = "C DHE 1.0";
 
   // Creates the eight output channels; every number 0, texts and tables empty.
@@ -160,6 +161,10 @@ class CDuctedHeatExchanger : public CElement {
 
   bool airFlowValid_ = false;
   bool heatValid_ = false;
+  // The speed, air inlet temperature and matrix area the stored air flow was solved for,
+  // while it is the solved one (SetAirSpeed keeps it for the same inputs).
+  bool airFlowReusable_ = false;
+  double solvedAirSpeed_ = 0, solvedTInSecondary_ = 0, solvedMatrixArea_ = 0;
   ClampRecord clamps_;  // of the lookups behind the stored results
 };
 

@@ -15,10 +15,17 @@
 namespace ox {
 
 class CDataFile;
+class CDuctedHeatExchanger;
+class CHeatSource;
 
 class CElement {
  public:
   virtual ~CElement() = default;
+
+  // The element as the kind a circuit sets up before every solve, or null: a virtual
+  // call where a dynamic_cast would search the class hierarchy at every grid point.
+  virtual CDuctedHeatExchanger* AsDucted() { return nullptr; }
+  virtual CHeatSource* AsHeatSource() { return nullptr; }
 
   // "CHeatSource", "CDuctedHeatExchanger" or "CIntercooledHeatExchanger": the type name
   // written to the file.

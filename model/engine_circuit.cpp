@@ -24,7 +24,7 @@ constexpr float kFirstGuess = 85.0f;
 }
 
 CHeatSource* AsEngineBlock(CElement* element) {
-  auto* source = dynamic_cast<CHeatSource*>(element);
+  auto* source = element->AsHeatSource();
   return source && source->IsEngine() ? source : nullptr;
 }
 
@@ -128,7 +128,7 @@ void CEngineCircuit::Build() {
   for (auto& element : elements_) {
     element->SetMassFlowPrimary(MassFlowPrimary);
     element->SetCoolantTypePrimary(coolantType_);
-    if (auto* duct = dynamic_cast<CDuctedHeatExchanger*>(element.get())) {
+    if (auto* duct = element->AsDucted()) {
       duct->SetTInSecondary(TInAir);
       duct->SetAirSpeed(AirSpeed);
     }

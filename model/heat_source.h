@@ -8,6 +8,7 @@ namespace ox {
 
 class CHeatSource : public CElement {
  public:
+  CHeatSource* AsHeatSource() override { return this; }
   static constexpr const char* kVersion = "C HEAT SOURCE 1.0";
   CHeatSource();
 

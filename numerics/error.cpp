@@ -17,6 +17,9 @@ void RaiseDivisionByZero(const std::string& source) {
 void RaiseSubscript(const std::string& source) {
   throw OxError(err::SubscriptOutOfRange, source, "Subscript out of range");
 }
+void RaiseOverflow() { RaiseOverflow(""); }
+void RaiseDivisionByZero() { RaiseDivisionByZero(""); }
+void RaiseSubscript() { RaiseSubscript(""); }
 void Raise(int number, const std::string& source, const std::string& description) {
   throw OxError(number, source, description);
 }

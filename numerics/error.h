@@ -40,10 +40,16 @@ class OxError : public std::runtime_error {
   std::string description_;
 };
 
-// Standard descriptions for the arithmetic and collection failures.
-[[noreturn]] void RaiseOverflow(const std::string& source = "");
-[[noreturn]] void RaiseDivisionByZero(const std::string& source = "");
-[[noreturn]] void RaiseSubscript(const std::string& source = "");
+// Standard descriptions for the arithmetic and collection failures. The forms without a
+// source are the ones the inline checked helpers call: out of line and cold, so that a
+// check costs a compare and a branch at its call site and the helpers stay small enough
+// to inline into the solver loops.
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseOverflow();
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseDivisionByZero();
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseSubscript();
+[[noreturn]] void RaiseOverflow(const std::string& source);
+[[noreturn]] void RaiseDivisionByZero(const std::string& source);
+[[noreturn]] void RaiseSubscript(const std::string& source);
 [[noreturn]] void Raise(int number, const std::string& source, const std::string& description);
 
 }  // namespace ox

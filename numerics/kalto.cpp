@@ -51,6 +51,21 @@ void Locate(double arg, int n, Abscissa abscissa, int& cell, double& frac) {
   cell = n;
 }
 
+// The abscissae and ordinates a pairs-table lookup interpolates in, reused from call to
+// call on each thread: the solver loops look tables up millions of times in a sweep.
+struct PairsScratch {
+  std::vector<double> xs, ys;
+  void Reset(int n) {
+    xs.assign(static_cast<std::size_t>(n) + 1, 0.0);
+    ys.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  }
+};
+
+PairsScratch& Scratch() {
+  thread_local PairsScratch scratch;
+  return scratch;
+}
+
 }  // namespace
 
 float AirDensity(float tCelsius) {
@@ -93,8 +108,10 @@ double Interpolate1D(double x, const std::vector<double>& xs, const std::vector<
 float VelocityFromPressureDrop(float dp, float rho, const Table2D& table, std::string& status, ClampReport* clamp) {
   if (clamp) *clamp = ClampReport{};
   const int n = table.UBound1();
-  std::vector<double> xs(static_cast<std::size_t>(n) + 1, 0.0);
-  std::vector<double> ys(static_cast<std::size_t>(n) + 1, 0.0);
+  PairsScratch& scratch = Scratch();
+  scratch.Reset(n);
+  std::vector<double>& xs = scratch.xs;
+  std::vector<double>& ys = scratch.ys;
   for (int i = 1; i <= n; ++i) {
     // The tabulated drop scaled from the reference density to rho.
     At(xs, i) = Finite(table.At(i, 1) * static_cast<double>(rho) / kReferenceDensity);
@@ -106,8 +123,10 @@ float VelocityFromPressureDrop(float dp, float rho, const Table2D& table, std::s
 double InterpolateTable(float x, const Table2D& table, std::string& status, ClampReport* clamp) {
   if (clamp) *clamp = ClampReport{};
   const int n = table.UBound1();
-  std::vector<double> xs(static_cast<std::size_t>(n) + 1, 0.0);
-  std::vector<double> ys(static_cast<std::size_t>(n) + 1, 0.0);
+  PairsScratch& scratch = Scratch();
+  scratch.Reset(n);
+  std::vector<double>& xs = scratch.xs;
+  std::vector<double>& ys = scratch.ys;
   for (int i = 1; i <= n; ++i) {
     At(xs, i) = table.At(i, 0);
     At(ys, i) = table.At(i, 1);

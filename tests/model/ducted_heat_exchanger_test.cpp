@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -195,6 +198,47 @@ TEST_F(DuctedHeatExchangerTest, DoublingTheAirSpeedDoublesTheAirFlow) {
   EXPECT_NEAR(fast.FaceVelocity() / slow.FaceVelocity(), 2, 2e-3);
   EXPECT_NEAR(fast.VelocityRatio(), slow.VelocityRatio(), 0.1);
   EXPECT_EQ(fast.PressureDrop(), 0.5);
+}
+
+// A circuit sets the air speed before every solve. Set again to the same speed, the
+// solved air flow is kept while the air temperature, the matrix area and the stored air
+// flow are those it was solved with; otherwise it is solved again, and what it gives is
+// what an element set up afresh with the same inputs gives, to the bit.
+TEST_F(DuctedHeatExchangerTest, TheSameAirSpeedKeepsTheAirFlowOnlyWhileItsInputsStand) {
+  struct Case {
+    const char* name;
+    std::function<void(CDuctedHeatExchanger&)> change;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](auto&) {}, true},
+      {"TInPrimary", [](auto& d) { d.SetTInPrimary(90); }, true},
+      {"MassFlowPrimary", [](auto& d) { d.SetMassFlowPrimary(2); }, true},
+      {"TInSecondary", [](auto& d) { d.SetTInSecondary(35); }, false},
+      {"MatrixWidth", [](auto& d) { d.SetMatrixWidth(0.6); }, false},
+      {"MatrixHeight", [](auto& d) { d.SetMatrixHeight(0.3); }, false},
+      {"MassFlowSecondary", [](auto& d) { d.SetMassFlowSecondary(2); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDuctedHeatExchanger dhe, fresh;
+    Configure(dhe, "RAD", "RAD");
+    dhe.SetAirSpeed(30);
+    dhe.TOutPrimary();
+    c.change(dhe);
+    dhe.SetAirSpeed(30);
+    EXPECT_EQ(dhe.AirFlowValid(), c.kept);
+    Configure(fresh, "RAD", "RAD");
+    c.change(fresh);
+    fresh.SetAirSpeed(30);
+    EXPECT_EQ(std::bit_cast<uint64_t>(dhe.MassFlowSecondary()), std::bit_cast<uint64_t>(fresh.MassFlowSecondary()));
+    EXPECT_EQ(std::bit_cast<uint64_t>(dhe.Drag()), std::bit_cast<uint64_t>(fresh.Drag()));
+    // The heat solution on the kept or new air flow, with the inlet a circuit sets next.
+    dhe.SetTInPrimary(95);
+    fresh.SetTInPrimary(95);
+    EXPECT_EQ(std::bit_cast<uint64_t>(dhe.TOutPrimary()), std::bit_cast<uint64_t>(fresh.TOutPrimary()));
+  }
+  EXPECT_EQ(Fake().beeps, 0);
 }
 
 TEST_F(DuctedHeatExchangerTest, DragFollowsTheMatrixAngle) {
