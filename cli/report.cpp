@@ -8,6 +8,8 @@
 #include <ostream>
 #include <random>
 #include <string_view>
+#include <thread>
+#include <vector>
 #include <exception>
 #include <sstream>
 
@@ -125,23 +127,56 @@ class GridWriter {
   };
   std::vector<Stand> grids_;
 
-  // One line per speed, the values at each heat rejection on it.
+  // One line per speed, the values at each heat rejection on it. Formatting the numbers
+  // is most of a large report's time, so the lines of a large grid are formatted in
+  // rounds of kRowsPerPart lines per thread, the parts of a round at once, and written in
+  // their order: the text is the same as that of one thread, and only one round's text
+  // is held at a time.
+  static constexpr std::size_t kRowsPerPart = 32;
+  static constexpr std::size_t kParallelValues = 16384;  // smaller grids take one thread
+
   static void WriteGrid(std::ostream& out, const RangeGrid& grid, std::size_t indent) {
     if (grid.empty()) {
       out << "[]";
       return;
     }
-    std::string line;
-    out << "[\n";
-    for (std::size_t i = 0; i < grid.size(); ++i) {
-      line.assign(indent + 2, ' ');
-      line += '[';
-      for (std::size_t j = 0; j < grid[i].size(); ++j) {
-        if (j > 0) line += ", ";
-        AppendNumber(line, grid[i][j]);
+    const std::size_t rows = grid.size();
+    std::size_t values = 0;
+    for (const auto& row : grid) values += row.size();
+    const std::size_t parts =
+        values < kParallelValues ? 1 : static_cast<std::size_t>(std::max(1, CCoolingSystem::SweepThreads()));
+    std::vector<std::string> texts(parts);
+    std::vector<std::exception_ptr> failures(parts);
+    auto format = [&](std::size_t part, std::size_t from, std::size_t to) {
+      try {
+        std::string& text = texts[part];
+        text.clear();
+        text.reserve((to - from) * (indent + 8 + 24 * (grid[from < rows ? from : 0].size())));
+        for (std::size_t i = from; i < to; ++i) {
+          text.append(indent + 2, ' ');
+          text += '[';
+          for (std::size_t j = 0; j < grid[i].size(); ++j) {
+            if (j > 0) text += ", ";
+            AppendNumber(text, grid[i][j]);
+          }
+          text += i + 1 < rows ? "],\n" : "]\n";
+        }
+      } catch (...) {
+        failures[part] = std::current_exception();
       }
-      line += i + 1 < grid.size() ? "],\n" : "]\n";
-      out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    };
+    out << "[\n";
+    for (std::size_t first = 0; first < rows; first += parts * kRowsPerPart) {
+      auto from = [&](std::size_t part) { return std::min(rows, first + part * kRowsPerPart); };
+      {
+        std::vector<std::jthread> helpers;
+        for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(format, part, from(part), from(part + 1));
+        format(0, from(0), from(1));
+      }
+      for (std::size_t part = 0; part < parts; ++part) {
+        if (failures[part]) std::rethrow_exception(failures[part]);
+        out.write(texts[part].data(), static_cast<std::streamsize>(texts[part].size()));
+      }
     }
     out << std::string(indent, ' ') << ']';
   }
@@ -246,13 +281,17 @@ void AppendNumber(std::string& text, double value) {
     text += "null";  // as the JSON library writes a non-number; the core never keeps one
     return;
   }
-  char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  (void)ec;  // 32 characters hold any double
-  const std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
-  text += digits;
+  // The digits go straight into the text (32 characters hold any double): a report is
+  // mostly numbers, and a copy through a buffer is a good part of writing one.
+  const std::size_t at = text.size();
+  text.resize(at + 32);
+  char* const begin = text.data() + at;
+  const auto [end, ec] = std::to_chars(begin, begin + 32, value);
+  (void)ec;
+  const bool whole = std::none_of(begin, end, [](char c) { return c == '.' || c == 'e'; });
+  text.resize(at + static_cast<std::size_t>(end - begin));
   // A whole number still reads as a floating-point one, as the JSON library writes it.
-  if (digits.find_first_of(".e") == std::string_view::npos) text += ".0";
+  if (whole) text += ".0";
 }
 
 std::string JsonReport(const RunRecord& run, CCoolingSystem& doc) {

@@ -136,40 +136,48 @@ double InterpolateTable(float x, const Table2D& table, std::string& status, Clam
 
 double Interpolate2D(const Table2D& table, double rowArg, double colArg, int nRows, int nCols, std::string& status,
                      ClampReport* clamp) {
-  status = "";
+  status.clear();
   if (clamp) *clamp = ClampReport{};
   // NaN arguments would pass every clamp and silently land on the last row or column.
   Finite(rowArg);
   Finite(colArg);
 
   // Gathered here and handed over once all four edges have been read: a table too small
-  // for its bounds fails above and leaves the caller's report saying nothing.
-  ClampReport report;
+  // for its bounds fails above and leaves the caller's report saying nothing. The sides
+  // are kept apart from the report until then (a whole-report test of two fields just
+  // stored costs a stalled load on every lookup).
+  auto rowSide = ClampReport::kInside, colSide = ClampReport::kInside;
+  const double rowGiven = rowArg, colGiven = colArg;
   if (rowArg < table.At(1, 0)) {
-    report.row = ClampReport::kBelow;
-    report.rowArg = rowArg;
+    rowSide = ClampReport::kBelow;
     rowArg = table.At(1, 0);
     status = "Row argument below data range";
   } else if (rowArg > table.At(nRows, 0)) {
-    report.row = ClampReport::kAbove;
-    report.rowArg = rowArg;
+    rowSide = ClampReport::kAbove;
     rowArg = table.At(nRows, 0);
     status = "Row argument above data range";
   }
   if (colArg < table.At(0, 1)) {
-    report.col = ClampReport::kBelow;
-    report.colArg = colArg;
+    colSide = ClampReport::kBelow;
     colArg = table.At(0, 1);
     status = "Col argument below data range";
   } else if (colArg > table.At(0, nCols)) {
-    report.col = ClampReport::kAbove;
-    report.colArg = colArg;
+    colSide = ClampReport::kAbove;
     colArg = table.At(0, nCols);
     status = "Col argument above data range";
   }
-  if (clamp && report.Any()) {
-    report.rowEdge = report.row != ClampReport::kInside ? rowArg : 0;
-    report.colEdge = report.col != ClampReport::kInside ? colArg : 0;
+  if (clamp && (rowSide != ClampReport::kInside || colSide != ClampReport::kInside)) {
+    ClampReport report;
+    report.row = rowSide;
+    report.col = colSide;
+    if (rowSide != ClampReport::kInside) {
+      report.rowArg = rowGiven;
+      report.rowEdge = rowArg;
+    }
+    if (colSide != ClampReport::kInside) {
+      report.colArg = colGiven;
+      report.colEdge = colArg;
+    }
     *clamp = report;
   }
 

@@ -5,12 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/report.h"
 #include "cli_run.h"
 #include "model/cooling_system.h"
 #include "model/ducted_heat_exchanger.h"
@@ -234,6 +236,60 @@ TEST_F(SmallSystemTest, JsonNumbersReadBackBitExact) {
     for (std::size_t i = 0; i < grid.size(); ++i)
       for (std::size_t k = 0; k < grid[i].size(); ++k)
         EXPECT_EQ(printed[i][k].get<double>(), grid[i][k]) << "channel " << channel;
+  }
+}
+
+// A large grid's lines are formatted on several threads: the report is the same text
+// whatever their number, also where the last round of lines is a partial one.
+TEST_F(SmallSystemTest, ALargeGridIsWrittenTheSameOnAnyNumberOfThreads) {
+  ox::Options().DataPath = dir.path().string();
+  auto doc = ox::CCoolingSystem::MakeDefault();
+  doc->ReadData(file);
+  doc->Environment().RangeSpeedSteps = 140;
+  doc->Environment().RangeHeatSteps = 150;
+  ASSERT_TRUE(doc->Refresh());
+  ox::cli::RunRecord run;
+  run.file = file;
+  run.valid = true;
+  std::vector<std::string> texts;
+  for (int threads : {1, 2, 5}) {
+    ox::CCoolingSystem::SetSweepThreads(threads);
+    std::ostringstream out;
+    ox::cli::WriteJsonReport(out, run, *doc);
+    texts.push_back(out.str());
+  }
+  ox::CCoolingSystem::SetSweepThreads(0);
+  EXPECT_EQ(texts[1], texts[0]);
+  EXPECT_EQ(texts[2], texts[0]);
+  const json j = json::parse(texts[0]);
+  const json& grid = j["circuits"][0]["elements"][1]["range"]["2"];
+  ASSERT_EQ(grid.size(), 141u);
+  EXPECT_EQ(grid[140].size(), 151u);
+  EXPECT_EQ(grid[140][150].get<double>(), doc->Range(1, 2, 2)[140][150]);
+}
+
+// Numbers in the shortest text that reads back as the same double, with a point on whole
+// numbers, appended to what the text holds.
+TEST(JsonNumbers, ShortestTextWithAPointOnWholeNumbers) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {-2.0, "-2.0"},
+      {1.5, "1.5"},
+      {double(95.45f), "95.44999694824219"},
+      {123456789012.0, "123456789012.0"},
+      {1e300, "1e+300"},
+      {1e-7, "1e-07"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {-std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const auto& c : cases) {
+    std::string text = "x";
+    ox::cli::AppendNumber(text, c.value);
+    EXPECT_EQ(text, std::string("x") + c.text);
   }
 }
 
