@@ -3,8 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <random>
 #include <string_view>
@@ -131,7 +134,7 @@ class GridWriter {
   // is most of a large report's time, so the lines of a large grid are formatted in
   // rounds of kRowsPerPart lines per thread, the parts of a round at once, and written in
   // their order: the text is the same as that of one thread, and only one round's text
-  // is held at a time.
+  // is held at a time. AppendNumber writes at most 34 characters.
   static constexpr std::size_t kRowsPerPart = 32;
   static constexpr std::size_t kParallelValues = 16384;  // smaller grids take one thread
 
@@ -152,12 +155,26 @@ class GridWriter {
         std::string& text = texts[part];
         text.clear();
         text.reserve((to - from) * (indent + 8 + 24 * (grid[from < rows ? from : 0].size())));
+        // Many channels hold one value along a whole line (the air side depends on the
+        // speed alone): a value with the same bits as the one before takes its text.
+        char last[48];
+        std::size_t lastLength = 0;
+        uint64_t lastBits = 0;
         for (std::size_t i = from; i < to; ++i) {
           text.append(indent + 2, ' ');
           text += '[';
           for (std::size_t j = 0; j < grid[i].size(); ++j) {
             if (j > 0) text += ", ";
+            const uint64_t bits = std::bit_cast<uint64_t>(grid[i][j]);
+            if (lastLength > 0 && bits == lastBits) {
+              text.append(last, lastLength);
+              continue;
+            }
+            const std::size_t at = text.size();
             AppendNumber(text, grid[i][j]);
+            lastLength = text.size() - at;
+            std::memcpy(last, text.data() + at, lastLength);
+            lastBits = bits;
           }
           text += i + 1 < rows ? "],\n" : "]\n";
         }
