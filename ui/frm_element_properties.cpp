@@ -19,6 +19,7 @@
 
 #include "app/app_state.h"
 #include "app/channel_selection.h"
+#include "app/document_copy.h"
 #include "app/file_services.h"
 #include "model/ducted_heat_exchanger.h"
 #include "model/engine_circuit.h"
@@ -314,7 +315,9 @@ void frmElementProperties::Load() {
     FillMatrixLists();
     for (QLabel* unit : labPressure_) unit->setText(ox::Options().IsPascals ? "Pa" : "Cp");
     if (!ox::App().CurrentSystem) ox::App().CurrentSystem = ox::CCoolingSystem::MakeDefault();
-    editSystem_ = ox::App().CurrentSystem->Clone();
+    // A copy with every element's channels copied too: a document's clone gives heat
+    // sources fresh channels, which would reset their ranges on the next apply.
+    editSystem_ = ox::CopyDocument(*ox::App().CurrentSystem);
     structureChanged_ = false;
     BuildTree();
     SelectTreeItem(1);
@@ -637,7 +640,7 @@ bool frmElementProperties::Apply() {
       return false;
     // The main window receives a copy: the editor goes on with its own, so a later
     // Apply is a change of its own and Cancel never touches the current document.
-    std::unique_ptr<ox::CCoolingSystem> next = editSystem_->Clone();
+    std::unique_ptr<ox::CCoolingSystem> next = ox::CopyDocument(*editSystem_);
     // Elements added, removed or moved: the shown channel starts again from the first.
     if (structureChanged_) ox::Selection().ResetSelection(*next);
     main_.ApplyDocument(std::move(next), kApplyStepName);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "app/app_state.h"
 #include "app/channel_selection.h"
@@ -233,6 +234,34 @@ TEST_F(ElementProperties, ApplyHandsACopyToTheMainWindowAndKeepsEditing) {
   EXPECT_EQ(CurrentWater().HeatRejection, 90);
   Button("cmdCancel").click();
   EXPECT_EQ(CurrentWater().HeatRejection, 90);
+}
+
+// The ranges chosen for the channels of every element (contour limits and steps) come
+// through the editor and an apply unchanged, the engine block's as well as the
+// radiator's, and the document's channels are its own, not shared with the editor's copy.
+TEST_F(ElementProperties, ApplyKeepsTheChannelRangesOfEveryElement) {
+  auto setRange = [](ox::CElement& element, double min, double max, double step) {
+    ox::CChannel& channel = element.Channels()->Item(1);
+    channel.Min = min;
+    channel.Max = max;
+    channel.ContourStep = step;
+  };
+  setRange(CurrentWater().Item(1), 60, 140, 5);
+  setRange(CurrentWater().Item(2), 10, 90, 4);
+  Open();
+  editor->SelectNode(2);
+  Type("txtHR", "90");
+  Button("cmdApply").click();
+  ASSERT_NE(ox::App().CurrentSystem.get(), original);
+  for (const auto& [position, min, max, step] : {std::tuple{1, 60.0, 140.0, 5.0}, std::tuple{2, 10.0, 90.0, 4.0}}) {
+    SCOPED_TRACE(position);
+    const ox::CChannel& channel = CurrentWater().Item(position).Channels()->Item(1);
+    EXPECT_EQ(channel.Min, min);
+    EXPECT_EQ(channel.Max, max);
+    EXPECT_EQ(channel.ContourStep, step);
+    EXPECT_NE(CurrentWater().Item(position).Channels(),
+              editor->EditSystem().Circuit("Water Circuit").Item(position).Channels());
+  }
 }
 
 TEST_F(ElementProperties, AFailingApplyReportsAndKeepsTheDialogOpen) {
