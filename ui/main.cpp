@@ -9,6 +9,7 @@
 //                                            drawing, Range chart, table, input data) to
 //                                            OUT.pdf without a window, and ends; exit
 //                                            status 1 with the reason on stderr on failure
+//   oxtavel --help                           prints this usage and ends
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,11 +17,13 @@
 #include <QLocale>
 #include <QTimer>
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/channel_selection.h"
 #include "app/settings.h"
+#include "cli/cli_platform.h"
 #include "numerics/error.h"
 #include "numerics/numtext.h"
 #include "numerics/platform.h"
@@ -171,11 +174,23 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
   if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  oxtavel [FILE.csy]                    start the program, opening FILE\n"
+    "  oxtavel --report OUT.pdf FILE.csy     write the printed report of FILE (system drawing,\n"
+    "                                        Range chart, table, input data) to OUT.pdf\n"
+    "                                        without a window\n"
+    "  oxtavel --screenshots DIR [FILE.csy]  save pictures of the windows into DIR\n"
+    "  oxtavel --help                        print this text\n";
+
 int Report(const QString& output, const QString& file) {
   // The user's options (data folder, specific heats) as the desktop program uses them;
-  // messages of the core go to stderr, as there is no one to click them away.
+  // messages of the core go to stderr, as there is no one to click them away: each
+  // distinct message once, with how often it came and the beeps counted at the end.
   oxui::QtSettings settings;
   ox::SetSettings(&settings);
+  ox::cli::CliPlatform platform(&std::cerr);
+  ox::SetPlatform(&platform);
   int status = 1;
   const std::string path = CommandLineFile(file);
   const std::string target = output.toStdString();
@@ -190,21 +205,28 @@ int Report(const QString& output, const QString& file) {
       app.CurrentSystem = std::move(document);
       app.CurrentFileName = path;
       ox::Selection().ResetSelection(*app.CurrentSystem);
+      bool computed = false;
       try {
         app.CurrentSystem->Refresh();
+        computed = true;
       } catch (const std::exception& e) {
-        throw ox::OxError(ox::err::InvalidArgument, "CCoolingSystem.Refresh",
-                          std::string(oxui::kCalculateFailed) + " " + Reason(e));
+        std::fprintf(stderr, "oxtavel: cannot write the report of %s to %s: %s %s\n", path.c_str(), target.c_str(),
+                     oxui::kCalculateFailed, Reason(e).c_str());
       }
-      oxui::ReportSources sources(*app.CurrentSystem, path);
-      oxui::WriteReportPdf(target, sources);
-      status = 0;
+      if (computed) {
+        oxui::ReportSources sources(*app.CurrentSystem, path);
+        oxui::WriteReportPdf(target, sources);
+        status = 0;
+      }
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "oxtavel: cannot write the report of %s to %s: %s\n", path.c_str(), target.c_str(),
                  Reason(e).c_str());
   }
+  std::cerr.flush();
+  platform.PrintSummary();
   ox::App().CurrentSystem.reset();
+  ox::SetPlatform(nullptr);
   ox::SetSettings(nullptr);
   return status;
 }
@@ -212,6 +234,19 @@ int Report(const QString& output, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's own options, before anything needs a display. (Qt's options take one
+  // dash: -platform, -style, ...)
+  if (argc >= 2) {
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (first.rfind("--", 0) == 0 && first != "--report" && first != "--screenshots") {
+      std::fprintf(stderr, "oxtavel: unknown option %s\n%s", first.c_str(), kUsage);
+      return 2;
+    }
+  }
   // A report needs no display: it is drawn on Qt's offscreen platform.
   const bool report = argc >= 2 && std::string(argv[1]) == "--report";
   if (report) {
@@ -227,7 +262,7 @@ int main(int argc, char** argv) {
   const QStringList args = QApplication::arguments();
   if (report) {
     if (args.size() != 4) {
-      std::fprintf(stderr, "usage: oxtavel --report OUT.pdf FILE.csy\n");
+      std::fputs(kUsage, stderr);
       return 1;
     }
     return Report(args[2], args[3]);

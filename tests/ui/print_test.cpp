@@ -506,7 +506,10 @@ TEST_F(HeadlessReport, FailuresExitWithTheReasonAndLeaveNoFile) {
       {{"--report", QString::fromStdString(pdf), QString::fromStdString(dir.File("none.csy"))}, "no such file"},
       {{"--report", QString::fromStdString(dir.File("no folder/out.pdf")), OX_SOURCE_DIR "/examples/race-car.csy"},
        "Cannot write"},
-      {{"--report", QString::fromStdString(pdf)}, "usage"},
+      {{"--report", QString::fromStdString(pdf)}, "Usage:"},
+      // The calculation's own reason, named once.
+      {{"--report", QString::fromStdString(pdf), OX_SOURCE_DIR "/tests/fixtures/robustness/race-car-1001.csy"},
+       "try again. The number of steps in the speed range must not be greater than 1000 (5, CCoolingSystem.Refresh)\n"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunProgram(OX_UI_PATH, c.args);
@@ -521,6 +524,30 @@ TEST_F(HeadlessReport, FailuresExitWithTheReasonAndLeaveNoFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(run.err.empty());
   EXPECT_EQ(oxtest::ReadAll(pdf), "earlier");
+}
+
+// A file whose 500 elements name a missing matrix file: each message once on stderr, then
+// how often it came and the beeps as a count, as the command-line tool prints them.
+TEST_F(HeadlessReport, RepeatedMessagesArePrintedOnceWithTheirCount) {
+  const std::string pdf = dir.File("flood.pdf");
+  const ProgramRun run = RunProgram(
+      OX_UI_PATH, {"--report", QString::fromStdString(pdf), OX_SOURCE_DIR "/tests/fixtures/robustness/dialog-flood-500.csy"});
+  EXPECT_EQ(run.status, 0) << run.err.substr(0, 2000);
+  EXPECT_EQ(Count(run.err, "Error was "), 1) << run.err.substr(0, 2000);
+  EXPECT_NE(run.err.find("(501 times: Error loading "), std::string::npos) << run.err.substr(0, 2000);
+  EXPECT_NE(run.err.find(" beeps)\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+}
+
+// --help prints the usage without starting the program; an unknown option is refused
+// with the usage, also without a display.
+TEST_F(HeadlessReport, HelpAndUnknownOptions) {
+  const ProgramRun help = RunProgram(OX_UI_PATH, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("oxtavel --report OUT.pdf FILE.csy"), std::string::npos) << help.out;
+  const ProgramRun unknown = RunProgram(OX_UI_PATH, {"--frobnicate"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("oxtavel: unknown option --frobnicate\nUsage:"), std::string::npos) << unknown.err;
 }
 #endif
 
