@@ -15,6 +15,29 @@ namespace ox {
 
 namespace {
 
+// A text broken between words into lines no wider than `first` (the first line) and
+// `rest` (the others) on the target; a word wider than a line stands on a line of its own.
+std::vector<std::string> WrapWords(DrawingSurface& target, const std::string& text, double first, double rest) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && target.TextWidth(longer) > (lines.empty() ? first : rest)) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+    at = end + 1;
+  }
+  lines.push_back(line);
+  return lines;
+}
+
 constexpr const char* kEnvironmentKey = "Environment";
 constexpr const char* kWaterCircuit = "Water Circuit";
 constexpr const char* kOilCircuit = "Oil Circuit";
@@ -256,8 +279,9 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
   if (drawn == 0) return;
 
   // Elements whose design point rests on extrapolated matrix data are named, with the
-  // reasons, under the drawing, which gives up the room for those lines.
-  std::vector<std::string> legend;
+  // reasons, under the drawing, which gives up the room for those lines. An entry too
+  // long for the drawing's width runs on over further lines, broken between words.
+  std::vector<std::string> entries;
   for (auto& item : items_)
     if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get()))
       for (const auto& element : circuit->Elements()) {
@@ -265,15 +289,33 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
         if (reasons.empty()) continue;
         std::string line = circuit->Name() + ", " + element->Name() + ": ";
         for (std::size_t r = 0; r < reasons.size(); ++r) line += (r ? "; " : "") + reasons[r];
-        legend.push_back(line);
+        entries.push_back(line);
       }
-  const double lineHeight = legend.empty() ? 0 : 1.2 * target.TextHeight("X");
-  const double reserved =
-      std::min(0.5 * target.ScaleHeight(), lineHeight * (static_cast<double>(legend.size()) + 0.5));
-
-  const double across = (target.ScaleLeft() + target.ScaleWidth()) / (2.0 * margin + widest + 0.5);
-  const double down = (target.ScaleHeight() - reserved) / ((drawn + 1) * double(gap) + drawn * 2.25);
-  const int16_t scale = ToInt16(std::min(across, down));
+  const double lineHeight = entries.empty() ? 0 : 1.2 * target.TextHeight("X");
+  const double right = target.ScaleLeft() + target.ScaleWidth();
+  const double across = right / (2.0 * margin + widest + 0.5);
+  auto scaleFor = [&](std::size_t lines) {
+    const double reserved = std::min(0.5 * target.ScaleHeight(), lineHeight * (static_cast<double>(lines) + 0.5));
+    const double down = (target.ScaleHeight() - reserved) / ((drawn + 1) * double(gap) + drawn * 2.25);
+    return ToInt16(std::min(across, down));
+  };
+  // The legend's lines, each with the entry it belongs to. Text starts after the mark,
+  // continuation lines a little further in.
+  auto wrap = [&](int16_t drawingScale) {
+    const double room = right - (0.25 * drawingScale + lineHeight) - 0.5 * lineHeight;
+    std::vector<std::pair<std::size_t, std::string>> lines;
+    for (std::size_t e = 0; e < entries.size(); ++e)
+      for (std::string& text : WrapWords(target, entries[e], room, room - lineHeight))
+        lines.push_back({e, std::move(text)});
+    return lines;
+  };
+  // Room for a line per entry; where entries run on, room for all their lines, which makes
+  // the drawing smaller and its margin narrower, so the lines can only get fewer.
+  int16_t scale = scaleFor(entries.size());
+  if (!entries.empty()) {
+    const std::size_t lines = wrap(scale).size();
+    if (lines > entries.size()) scale = scaleFor(lines);
+  }
 
   int row = 0;
   for (auto& item : items_)
@@ -282,16 +324,19 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
       ++row;
     }
 
-  if (legend.empty()) return;
+  if (entries.empty()) return;
+  // Measured again in the type the drawing leaves in force.
+  const std::vector<std::pair<std::size_t, std::string>> legend = wrap(scale);
   // Below the last row's name line.
   const double lastRow = (double(row - 1) + gap) * 2.25;
   double y = std::min(scale * (lastRow + 1.5) + 1.5 * lineHeight,
                       target.ScaleHeight() - lineHeight * static_cast<double>(legend.size()));
   const double x = 0.25 * scale;
-  for (const std::string& line : legend) {
-    DrawWarningMark(target, x + 0.4 * lineHeight, y + 0.45 * lineHeight, 0.75 * lineHeight);
+  for (std::size_t i = 0; i < legend.size(); ++i) {
+    const bool first = i == 0 || legend[i - 1].first != legend[i].first;
+    if (first) DrawWarningMark(target, x + 0.4 * lineHeight, y + 0.45 * lineHeight, 0.75 * lineHeight);
     target.SetForeColor(kWarning);
-    PrintAt(target, line, x + lineHeight, y);
+    PrintAt(target, legend[i].second, x + lineHeight * (first ? 1 : 2), y);
     y += lineHeight;
   }
   target.SetForeColor(kBlack);

@@ -144,11 +144,29 @@ TEST(RangeFlags, TheDrawingMarksAnElementBeyondItsDataAndNamesTheReasons) {
   for (const auto& call : marked.calls) {
     if (!(call.colour == ox::kWarning)) continue;
     if (call.op == "Line" || call.op == "LineTo") ++warningLines;
-    if (call.op == "Print") legend += call.text;
+    if (call.op == "Print") legend += (legend.empty() ? "" : " ") + call.text;
   }
   EXPECT_EQ(warningLines, 2 * 5);  // the mark on the radiator and the one before its legend line
   EXPECT_EQ(legend.rfind("Water Circuit, Radiator: car pressure coefficient: air face velocity ", 0), 0u) << legend;
   EXPECT_NE(legend.find("; car heat transfer: air face velocity "), std::string::npos) << legend;
+
+  // On a narrow page the entry runs on over further lines, broken between words, each
+  // within the page; there is still one mark before it.
+  oxtest::RecordingSurface narrow(true, 4000, 6000);
+  fast->Draw(narrow);
+  std::string joined;
+  int lines = 0, narrowMarks = 0;
+  for (const auto& call : narrow.calls) {
+    if (!(call.colour == ox::kWarning)) continue;
+    if (call.op == "Line" || call.op == "LineTo") ++narrowMarks;
+    if (call.op != "Print") continue;
+    ++lines;
+    EXPECT_LE(call.args[0] + narrow.TextWidth(call.text), 4000) << call.text;
+    joined += (joined.empty() ? "" : " ") + call.text;
+  }
+  EXPECT_GT(lines, 1);
+  EXPECT_EQ(narrowMarks, 2 * 5);
+  EXPECT_EQ(joined, legend);
 }
 
 }  // namespace
