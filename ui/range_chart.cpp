@@ -79,14 +79,28 @@ class PointMarks : public QCPAbstractPlottable {
   void draw(QCPPainter* painter) override {
     if (cells.empty()) return;
     painter->setPen(Qt::NoPen);
-    painter->setBrush(mBrush);
-    for (const QRectF& c : cells)
-      painter->drawRect(QRectF(coordsToPixels(c.left(), c.top()), coordsToPixels(c.right(), c.bottom())).normalized());
+    for (const QBrush& brush : Brushes()) {
+      painter->setBrush(brush);
+      for (const QRectF& c : cells)
+        painter->drawRect(QRectF(coordsToPixels(c.left(), c.top()), coordsToPixels(c.right(), c.bottom())).normalized());
+    }
   }
   void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override {
     painter->setPen(QPen(QColor(90, 90, 90), 0));
-    painter->setBrush(mBrush);
-    painter->drawRect(rect);
+    for (const QBrush& brush : Brushes()) {
+      painter->setBrush(brush);
+      painter->drawRect(rect);
+    }
+  }
+
+ private:
+  // A line pattern is drawn twice, a light copy a pixel beside the dark one, so that it
+  // shows on the darkest bands as well as on the palest.
+  std::vector<QBrush> Brushes() const {
+    if (mBrush.style() == Qt::SolidPattern || mBrush.style() == Qt::NoBrush) return {mBrush};
+    QBrush light(QColor(255, 255, 255, 200), mBrush.style());
+    light.setTransform(QTransform::fromTranslate(1, 0));
+    return {light, mBrush};
   }
 };
 
