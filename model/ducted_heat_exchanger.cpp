@@ -1,7 +1,6 @@
 #include "model/ducted_heat_exchanger.h"
 
 #include <bit>
-
 #include <cmath>
 #include <exception>
 
