@@ -6,7 +6,6 @@
 #include <exception>
 #include <memory>
 
-#include "app/file_services.h"
 #include "model/cooling_system.h"
 #include "model/ducted_heat_exchanger.h"
 #include "model/engine_circuit.h"
@@ -49,14 +48,17 @@ std::string FaceAreaText(const std::string& widthMm, const std::string& heightMm
   return FormatNumber(std::isfinite(area) ? area : 0, "0.0000");
 }
 
-double DynamicPressure(const std::string& tunnelTemperature, const std::string& tunnelVelocity) {
+double DynamicPressureOf(double tunnelTemperature, double tunnelVelocity) {
   try {
-    const double v = ToNumber(tunnelVelocity);
-    const double q = 0.5 * AirDensity(Sng(ToNumber(tunnelTemperature))) * v * v;
+    const double q = 0.5 * AirDensity(Sng(tunnelTemperature)) * tunnelVelocity * tunnelVelocity;
     return std::isfinite(q) ? q : 0;
   } catch (const std::exception&) {
     return 0;
   }
+}
+
+double DynamicPressure(const std::string& tunnelTemperature, const std::string& tunnelVelocity) {
+  return DynamicPressureOf(ToNumber(tunnelTemperature), ToNumber(tunnelVelocity));
 }
 
 std::string PressureText(double pascals, bool isPascals, double q) {
@@ -74,15 +76,27 @@ std::optional<double> PressureFromText(const std::string& text, bool isPascals, 
 }
 
 int MatrixListEntry(const std::vector<std::string>& entries, const std::string& fileName) {
+  if (fileName.empty() || fileName == kNoMatrixEntry) return 0;
   for (std::size_t i = 1; i < entries.size(); ++i)
     if (entries[i] == fileName) return static_cast<int>(i);
   for (std::size_t i = 1; i < entries.size(); ++i)
     if (SameIgnoringCase(entries[i], fileName)) return static_cast<int>(i);
-  return FindListEntry(entries, fileName);
+  return -1;
+}
+
+std::string MissingEntry(const std::string& fileName) { return fileName + kMissingSuffix; }
+
+std::string MatrixEntryText(const std::vector<std::string>& entries, const std::string& fileName) {
+  const int entry = MatrixListEntry(entries, fileName);
+  return entry < 0 ? MissingEntry(fileName) : Entry(entries, entry);
 }
 
 // ---------------------------------------------------------------------------------------
 // Pages
+
+void TypedAgain(std::string& loadedText, const std::string& text) {
+  if (loadedText == text) loadedText = text + '\x01';
+}
 
 EnvironmentPage LoadEnvironmentPage(const CEnvironment& env) {
   EnvironmentPage page;
@@ -97,26 +111,53 @@ EnvironmentPage LoadEnvironmentPage(const CEnvironment& env) {
   return page;
 }
 
-void StoreEnvironmentPage(const EnvironmentPage& page, CEnvironment& env) {
+namespace {
+// Writes `next` with `set` when the field was edited and the value is another; answers
+// whether it wrote.
+template <typename T, typename Set>
+bool Put(bool edited, const T& now, const T& next, Set&& set) {
+  if (!edited || now == next) return false;
+  set(next);
+  return true;
+}
+}  // namespace
+
+bool StoreEnvironmentPage(const EnvironmentPage& page, const EnvironmentPage& loaded, CEnvironment& env) {
   // The environment's name is fixed.
-  env.Description = page.description;
-  env.AirTemperature = ToNumber(page.airTemperature);
-  env.AirSpeedMax = ToNumber(page.carVelocity);
-  env.AirSpeedMinPC = ToNumber(page.speedMinPC);
-  env.HeatRejectionMinPC = ToNumber(page.heatMinPC);
-  env.RangeHeatSteps = ToInt16(ToNumber(page.heatSteps));
-  env.RangeSpeedSteps = ToInt16(ToNumber(page.speedSteps));
+  bool changed = false;
+  auto number = [&](const std::string& text, const std::string& shown, double& value) {
+    changed |= Put(text != shown, value, ToNumber(text), [&](double v) { value = v; });
+  };
+  changed |= Put(page.description != loaded.description, env.Description, page.description,
+                 [&](const std::string& v) { env.Description = v; });
+  number(page.airTemperature, loaded.airTemperature, env.AirTemperature);
+  number(page.carVelocity, loaded.carVelocity, env.AirSpeedMax);
+  number(page.speedMinPC, loaded.speedMinPC, env.AirSpeedMinPC);
+  number(page.heatMinPC, loaded.heatMinPC, env.HeatRejectionMinPC);
+  if (page.heatSteps != loaded.heatSteps)
+    changed |= Put(true, env.RangeHeatSteps, ToInt16(ToNumber(page.heatSteps)),
+                   [&](int16_t v) { env.RangeHeatSteps = v; });
+  if (page.speedSteps != loaded.speedSteps)
+    changed |= Put(true, env.RangeSpeedSteps, ToInt16(ToNumber(page.speedSteps)),
+                   [&](int16_t v) { env.RangeSpeedSteps = v; });
+  return changed;
 }
 
 CircuitPage LoadCircuitPage(const CEngineCircuit& circuit) {
   return {circuit.Name(), circuit.Description(), Text(circuit.HeatRejection), Text(circuit.MassFlowPrimary)};
 }
 
-void StoreCircuitPage(const CircuitPage& page, CEngineCircuit& circuit) {
-  circuit.SetName(page.name);
-  circuit.SetDescription(page.description);
-  circuit.HeatRejection = ToNumber(page.heatRejection);
-  circuit.MassFlowPrimary = ToNumber(page.massFlow);
+bool StoreCircuitPage(const CircuitPage& page, const CircuitPage& loaded, CEngineCircuit& circuit) {
+  bool changed = false;
+  changed |= Put(page.name != loaded.name, circuit.Name(), page.name,
+                 [&](const std::string& v) { circuit.SetName(v); });
+  changed |= Put(page.description != loaded.description, circuit.Description(), page.description,
+                 [&](const std::string& v) { circuit.SetDescription(v); });
+  changed |= Put(page.heatRejection != loaded.heatRejection, circuit.HeatRejection, ToNumber(page.heatRejection),
+                 [&](double v) { circuit.HeatRejection = v; });
+  changed |= Put(page.massFlow != loaded.massFlow, circuit.MassFlowPrimary, ToNumber(page.massFlow),
+                 [&](double v) { circuit.MassFlowPrimary = v; });
+  return changed;
 }
 
 DuctedPage LoadDuctedPage(const CDuctedHeatExchanger& dhe, bool isPascals, const std::vector<std::string>& entries) {
@@ -127,32 +168,80 @@ DuctedPage LoadDuctedPage(const CDuctedHeatExchanger& dhe, bool isPascals, const
   page.height = MillimetresText(dhe.MatrixHeight());
   page.width = MillimetresText(dhe.MatrixWidth());
   page.faceArea = FaceAreaText(page.width, page.height);
-  page.carFile = Entry(entries, MatrixListEntry(entries, dhe.VKQFilenameCar()));
-  page.modelFile = Entry(entries, MatrixListEntry(entries, dhe.ModelVKQFilename()));
+  page.carFile = MatrixEntryText(entries, dhe.VKQFilenameCar());
+  page.modelFile = MatrixEntryText(entries, dhe.ModelVKQFilename());
   page.tunnelVelocity = Text(dhe.ModelAirSpeed());
   page.tunnelTemperature = Text(dhe.ModelAirTemperature());
-  // The coefficients refer to the tunnel conditions as the page shows them.
-  const double q = DynamicPressure(page.tunnelTemperature, page.tunnelVelocity);
+  const double q = DynamicPressureOf(dhe.ModelAirTemperature(), dhe.ModelAirSpeed());
   page.pressureFront = PressureText(dhe.ModelPressureFront(), isPascals, q);
   page.pressureBack = PressureText(dhe.ModelPressureBack(), isPascals, q);
   page.pressureFrontBlanked = PressureText(dhe.ModelPressureFrontBlanked(), isPascals, q);
   return page;
 }
 
-void StoreDuctedPage(const DuctedPage& page, const DuctedPage& loaded, CDuctedHeatExchanger& dhe, bool isPascals) {
-  dhe.SetName(page.name);
-  dhe.SetDescription(page.description);
-  dhe.SetMatrixWidth(MetresFromText(page.width));
-  dhe.SetMatrixHeight(MetresFromText(page.height));
-  if (page.carFile != loaded.carFile) dhe.SetVKQFilenameCar(page.carFile);
-  dhe.SetModelAirSpeed(ToNumber(page.tunnelVelocity));
-  dhe.SetModelAirTemperature(ToNumber(page.tunnelTemperature));
-  if (page.modelFile != loaded.modelFile) dhe.SetModelVKQFilename(page.modelFile);
-  dhe.SetAngle(ToNumber(page.angle));
-  const double q = DynamicPressure(page.tunnelTemperature, page.tunnelVelocity);
-  if (auto p = PressureFromText(page.pressureFrontBlanked, isPascals, q)) dhe.SetModelPressureFrontBlanked(*p);
-  if (auto p = PressureFromText(page.pressureFront, isPascals, q)) dhe.SetModelPressureFront(*p);
-  if (auto p = PressureFromText(page.pressureBack, isPascals, q)) dhe.SetModelPressureBack(*p);
+namespace {
+// A file box's choice: stored when it differs from what loading showed, never as the
+// entry of a missing file (that name stays as it is).
+bool FileChosen(const std::string& text, const std::string& loadedText) {
+  const bool missing = text.size() > std::string(kMissingSuffix).size() &&
+                       text.compare(text.size() - std::string(kMissingSuffix).size(), std::string::npos,
+                                    kMissingSuffix) == 0;
+  return text != loadedText && !missing;
+}
+
+// Writes an element's edited fields through its setters and notes whether any value
+// changed.
+template <typename T>
+class Writer {
+ public:
+  explicit Writer(T& element) : element_(element) {}
+  void Text(const std::string& typed, const std::string& shown, const std::string& now,
+            void (T::*set)(const std::string&)) {
+    changed_ |= Put(typed != shown, now, typed, [&](const std::string& v) { (element_.*set)(v); });
+  }
+  void Number(bool edited, double now, double next, void (T::*set)(double)) {
+    changed_ |= Put(edited, now, next, [&](double v) { (element_.*set)(v); });
+  }
+  // A file chosen, even the one shown, is loaded again, as the user asked.
+  void File(const std::string& chosen, const std::string& shown, void (T::*set)(const std::string&)) {
+    if (!FileChosen(chosen, shown)) return;
+    (element_.*set)(chosen);
+    changed_ = true;
+  }
+  void Changed(bool changed) { changed_ |= changed; }
+  bool Changed() const { return changed_; }
+
+ private:
+  T& element_;
+  bool changed_ = false;
+};
+}  // namespace
+
+bool StoreDuctedPage(const DuctedPage& page, const DuctedPage& loaded, CDuctedHeatExchanger& dhe, bool isPascals) {
+  using D = CDuctedHeatExchanger;
+  Writer<D> w(dhe);
+  w.Text(page.name, loaded.name, dhe.Name(), &D::SetName);
+  w.Text(page.description, loaded.description, dhe.Description(), &D::SetDescription);
+  w.Number(page.width != loaded.width, dhe.MatrixWidth(), MetresFromText(page.width), &D::SetMatrixWidth);
+  w.Number(page.height != loaded.height, dhe.MatrixHeight(), MetresFromText(page.height), &D::SetMatrixHeight);
+  w.File(page.carFile, loaded.carFile, &D::SetVKQFilenameCar);
+  w.Number(page.tunnelVelocity != loaded.tunnelVelocity, dhe.ModelAirSpeed(), ToNumber(page.tunnelVelocity),
+           &D::SetModelAirSpeed);
+  w.Number(page.tunnelTemperature != loaded.tunnelTemperature, dhe.ModelAirTemperature(),
+           ToNumber(page.tunnelTemperature), &D::SetModelAirTemperature);
+  w.File(page.modelFile, loaded.modelFile, &D::SetModelVKQFilename);
+  w.Number(page.angle != loaded.angle, dhe.Angle(), ToNumber(page.angle), &D::SetAngle);
+  // The tunnel conditions now stored, each typed or as it was to the last digit.
+  const double q = DynamicPressureOf(dhe.ModelAirTemperature(), dhe.ModelAirSpeed());
+  auto pressure = [&](const std::string& typed, const std::string& shown, double now, void (D::*set)(double)) {
+    if (typed == shown) return;
+    if (auto p = PressureFromText(typed, isPascals, q)) w.Number(true, now, *p, set);
+  };
+  pressure(page.pressureFrontBlanked, loaded.pressureFrontBlanked, dhe.ModelPressureFrontBlanked(),
+           &D::SetModelPressureFrontBlanked);
+  pressure(page.pressureFront, loaded.pressureFront, dhe.ModelPressureFront(), &D::SetModelPressureFront);
+  pressure(page.pressureBack, loaded.pressureBack, dhe.ModelPressureBack(), &D::SetModelPressureBack);
+  return w.Changed();
 }
 
 IntercooledPage LoadIntercooledPage(const CIntercooledHeatExchanger& ihe, const std::vector<std::string>& entries) {
@@ -165,36 +254,48 @@ IntercooledPage LoadIntercooledPage(const CIntercooledHeatExchanger& ihe, const 
   page.height = MillimetresText(ihe.MatrixHeight());
   page.width = MillimetresText(ihe.MatrixWidth());
   page.faceArea = FaceAreaText(page.width, page.height);
-  page.file = Entry(entries, MatrixListEntry(entries, ihe.VKQFilename()));
+  page.file = MatrixEntryText(entries, ihe.VKQFilename());
   page.massFlow = Text(ihe.MassFlowSecondary());
   return page;
 }
 
-void StoreIntercooledPage(const IntercooledPage& page, const IntercooledPage& loaded, CIntercooledHeatExchanger& ihe) {
-  ihe.SetName(page.name);
-  ihe.SetDescription(page.description);
-  ihe.SetMassFlowSecondary(ToNumber(page.massFlow));
-  ihe.SetMatrixWidth(MetresFromText(page.width));
-  ihe.SetMatrixHeight(MetresFromText(page.height));
-  if (page.file != loaded.file) ihe.SetVKQFilename(page.file);
-  ihe.SetHeatRejection(ToNumber(page.heatRejection));
-  if (page.coolant == kCoolantWater || page.coolant == kCoolantOil) ihe.SetCoolantTypeSecondary(page.coolant);
+bool StoreIntercooledPage(const IntercooledPage& page, const IntercooledPage& loaded, CIntercooledHeatExchanger& ihe) {
+  using I = CIntercooledHeatExchanger;
+  Writer<I> w(ihe);
+  w.Text(page.name, loaded.name, ihe.Name(), &I::SetName);
+  w.Text(page.description, loaded.description, ihe.Description(), &I::SetDescription);
+  w.Number(page.massFlow != loaded.massFlow, ihe.MassFlowSecondary(), ToNumber(page.massFlow),
+           &I::SetMassFlowSecondary);
+  w.Number(page.width != loaded.width, ihe.MatrixWidth(), MetresFromText(page.width), &I::SetMatrixWidth);
+  w.Number(page.height != loaded.height, ihe.MatrixHeight(), MetresFromText(page.height), &I::SetMatrixHeight);
+  w.File(page.file, loaded.file, &I::SetVKQFilename);
+  w.Number(page.heatRejection != loaded.heatRejection, ihe.HeatRejection(), ToNumber(page.heatRejection),
+           &I::SetHeatRejection);
+  if (page.coolant == kCoolantWater || page.coolant == kCoolantOil)
+    w.Changed(Put(page.coolant != loaded.coolant, ihe.CoolantTypeSecondary(), int32_t{page.coolant},
+                  [&](int32_t v) { ihe.SetCoolantTypeSecondary(v); }));
+  return w.Changed();
 }
 
 HeatSourcePage LoadHeatSourcePage(const CHeatSource& source) {
   HeatSourcePage page;
   page.name = source.Name();
   page.enabled = !source.IsEngine();
-  page.description = source.IsEngine() ? std::string(kEngineBlockDescription) : source.Description();
+  page.description = source.Description();
   page.heatRejection = Text(source.HeatRejection());
   return page;
 }
 
-void StoreHeatSourcePage(const HeatSourcePage& page, CHeatSource& source) {
-  if (source.IsEngine()) return;
-  source.SetName(page.name);
-  source.SetDescription(page.description);
-  source.SetHeatRejection(ToNumber(page.heatRejection));
+bool StoreHeatSourcePage(const HeatSourcePage& page, const HeatSourcePage& loaded, CHeatSource& source) {
+  using H = CHeatSource;
+  Writer<H> w(source);
+  w.Text(page.name, loaded.name, source.Name(), &H::SetName);
+  w.Text(page.description, loaded.description, source.Description(), &H::SetDescription);
+  // An engine block's heat rejection is its share of the circuit's.
+  if (!source.IsEngine())
+    w.Number(page.heatRejection != loaded.heatRejection, source.HeatRejection(), ToNumber(page.heatRejection),
+             &H::SetHeatRejection);
+  return w.Changed();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -34,9 +34,11 @@ inline constexpr int kAddEngineBlock = 2;
 inline constexpr int kAddDucted = 3;
 inline constexpr int kAddIntercooled = 4;
 
+// Shown on an engine block's page beside its heat rejection, which its circuit shares out.
 inline constexpr const char* kEngineBlockDescription = "Properties derived from coolant circuit";
 inline constexpr const char* kNoEditableProperties = "No editable properties for this object";
 inline constexpr const char* kNoMatrixEntry = " none";
+inline constexpr const char* kMissingSuffix = " (missing)";
 
 // ---------------------------------------------------------------------------------------
 // Shown as / stored as
@@ -53,6 +55,8 @@ std::string FaceAreaText(const std::string& widthMm, const std::string& heightMm
 // Pa, from the typed temperature (deg C) and velocity (m/s). 0 when it cannot be formed
 // (an air temperature of -273 deg C, a value too large to compute).
 double DynamicPressure(const std::string& tunnelTemperature, const std::string& tunnelVelocity);
+// The same from the numbers themselves, at their full precision.
+double DynamicPressureOf(double tunnelTemperature, double tunnelVelocity);
 // A model pressure (Pa) as shown: in pascals "0.0"; as a coefficient of q "0.000", or
 // "0" when q is 0 or less.
 std::string PressureText(double pascals, bool isPascals, double q);
@@ -62,12 +66,26 @@ std::optional<double> PressureFromText(const std::string& text, bool isPascals, 
 
 // The entry of a matrix file list (" none" first, then file names) that shows an
 // element's file name: the entry of that very name (letter case first kept, then
-// ignored, as the data folder is searched), else the first entry containing it, else 0.
+// ignored, as the data folder is searched); 0 (" none") for no name or " none"; -1 for a
+// name the list does not hold.
 int MatrixListEntry(const std::vector<std::string>& entries, const std::string& fileName);
+// How a file that is not in the data folder is listed: "rad (missing)".
+std::string MissingEntry(const std::string& fileName);
+// The text a list shows for an element's file name: its entry, or MissingEntry.
+std::string MatrixEntryText(const std::vector<std::string>& entries, const std::string& fileName);
 
 // ---------------------------------------------------------------------------------------
-// Pages: each field's text; loading fills them from the object, storing writes them back
-// in the editor's order (fields that are not stored are skipped).
+// Pages: each field's text; loading fills them from the object. Storing writes back, in
+// the editor's order, only the fields whose text differs from the page as it was loaded
+// (`loaded`): the shown formats round ("0" for the angle, "0.000" for coefficients), so a
+// field the user did not touch must leave the stored number as it is. An edited field
+// stores the number typed. Each answers whether a stored value changed. A caller that
+// knows a field was typed into although its text ended as it was shown marks it by making
+// `loaded`'s text differ (see TypedAgain).
+
+// Makes `loadedText` differ from `text` (a field typed into whose text is what loading
+// showed: it is stored as typed).
+void TypedAgain(std::string& loadedText, const std::string& text);
 
 struct EnvironmentPage {
   std::string name, description, airTemperature, carVelocity, speedMinPC, speedSteps, heatMinPC, heatSteps;
@@ -75,40 +93,43 @@ struct EnvironmentPage {
 EnvironmentPage LoadEnvironmentPage(const CEnvironment& env);
 // Raises OxError (overflow) for a step count beyond a 16-bit integer; the fields before
 // it are stored by then.
-void StoreEnvironmentPage(const EnvironmentPage& page, CEnvironment& env);
+bool StoreEnvironmentPage(const EnvironmentPage& page, const EnvironmentPage& loaded, CEnvironment& env);
 
 struct CircuitPage {
   std::string name, description, heatRejection, massFlow;
 };
 CircuitPage LoadCircuitPage(const CEngineCircuit& circuit);
-void StoreCircuitPage(const CircuitPage& page, CEngineCircuit& circuit);
+bool StoreCircuitPage(const CircuitPage& page, const CircuitPage& loaded, CEngineCircuit& circuit);
 
 struct DuctedPage {
   std::string name, description, angle, height, width, faceArea;
   std::string carFile, modelFile;  // the list entries' texts
   std::string tunnelVelocity, tunnelTemperature, pressureFront, pressureBack, pressureFrontBlanked;
 };
-// entries: the list both file boxes hold.
+// entries: the list both file boxes hold (a file not in it shows as MissingEntry).
 DuctedPage LoadDuctedPage(const CDuctedHeatExchanger& dhe, bool isPascals, const std::vector<std::string>& entries);
 // A file box whose text still is what loading put there leaves the element's file name
-// (and its tables) alone: a name that has no entry in the list is kept, not replaced by
-// the entry that merely showed it.
-void StoreDuctedPage(const DuctedPage& page, const DuctedPage& loaded, CDuctedHeatExchanger& dhe, bool isPascals);
+// (and its tables) alone; a missing file's entry never replaces the name. Coefficients
+// typed are turned into pascals with q of the tunnel conditions as they will be stored
+// (typed, or the element's own at full precision).
+bool StoreDuctedPage(const DuctedPage& page, const DuctedPage& loaded, CDuctedHeatExchanger& dhe, bool isPascals);
 
 struct IntercooledPage {
   std::string name, description, heatRejection, height, width, faceArea, file, massFlow;
   int coolant = 0;  // 1 water, 2 oil; 0 neither option (loading: leave the options as they are)
 };
 IntercooledPage LoadIntercooledPage(const CIntercooledHeatExchanger& ihe, const std::vector<std::string>& entries);
-void StoreIntercooledPage(const IntercooledPage& page, const IntercooledPage& loaded, CIntercooledHeatExchanger& ihe);
+bool StoreIntercooledPage(const IntercooledPage& page, const IntercooledPage& loaded, CIntercooledHeatExchanger& ihe);
 
 struct HeatSourcePage {
   std::string name, description, heatRejection;
-  bool enabled = true;  // false for an engine block, whose data come from its circuit
+  // false for an engine block: its heat rejection comes from its circuit (its name and
+  // description are its own).
+  bool enabled = true;
 };
 HeatSourcePage LoadHeatSourcePage(const CHeatSource& source);
-// Stores nothing into an engine block.
-void StoreHeatSourcePage(const HeatSourcePage& page, CHeatSource& source);
+// Stores an engine block's name and description only.
+bool StoreHeatSourcePage(const HeatSourcePage& page, const HeatSourcePage& loaded, CHeatSource& source);
 
 // ---------------------------------------------------------------------------------------
 // The outline of a document

@@ -1,5 +1,6 @@
 // The desktop program's costs, offscreen: from creating the main window to its first
-// paint, and from an applied change of the race car to the views drawn again.
+// paint, from an applied change of the race car to the views drawn again, and an Apply
+// from System Properties at the race car's grid and at 50 x 50.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,12 +10,19 @@
 #include <memory>
 #include <string>
 
+#include <QLineEdit>
+#include <QPushButton>
+
 #include "app/app_state.h"
+#include "app/channel_selection.h"
 #include "app/settings.h"
 #include "model/cooling_system.h"
 #include "numerics/platform.h"
 #include "ui/frm_about.h"
+#include "ui/frm_element_properties.h"
 #include "ui/frm_main.h"
+#include "ui/frm_warn.h"
+#include "ui/output.h"
 
 namespace {
 
@@ -55,6 +63,45 @@ void ApplyToViewsUpdated(benchmark::State& state) {
   }
 }
 BENCHMARK(ApplyToViewsUpdated)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An Apply from System Properties (store, copy, validation, sweep and the redraw of the
+// view shown) of the race car, at its own grid (0) or at n x n steps, with each view in
+// front (1 Range, 2 System, 3 Table). Each Apply changes the air temperature, since an
+// Apply that changes nothing does no work.
+void EditorApply(benchmark::State& state) {
+  const int grid = static_cast<int>(state.range(0));
+  const int view = static_cast<int>(state.range(1));
+  auto race = ox::CCoolingSystem::MakeDefault();
+  race->ReadData(OX_SOURCE_DIR "/examples/race-car.csy");
+  if (grid > 0) {
+    race->Environment().RangeSpeedSteps = static_cast<int16_t>(grid);
+    race->Environment().RangeHeatSteps = static_cast<int16_t>(grid);
+  }
+  oxui::frmMain main;
+  main.Load();
+  main.About().Unload();
+  main.resize(1000, 680);
+  main.show();
+  ox::App().CurrentSystem = std::move(race);
+  ox::Selection().ResetSelection(*ox::App().CurrentSystem);
+  oxui::RefreshOutput(main);
+  main.ToggleViews(view);
+  const auto previous = oxui::frmWarn::SetResponder([](oxui::frmWarn& warn) { warn.YesButton().click(); });
+  oxui::frmElementProperties editor(main);
+  editor.Load();
+  auto* temperature = editor.findChild<QLineEdit*>("txtTtrackC");
+  bool warmer = false;
+  for (auto _ : state) {
+    warmer = !warmer;
+    temperature->setText(warmer ? "26" : "25");
+    if (!editor.Apply()) state.SkipWithError("Apply failed");
+  }
+  oxui::frmWarn::SetResponder(previous);
+}
+BENCHMARK(EditorApply)
+    ->ArgsProduct({{0, 50}, {ox::kViewRange, ox::kViewSystem, ox::kViewTable}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

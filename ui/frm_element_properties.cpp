@@ -88,11 +88,6 @@ QWidget* Page(const char* name, QWidget* parent) {
   return page;
 }
 
-void SelectEntry(QComboBox* box, const std::string& text) {
-  const int at = box->findText(Q(text), Qt::MatchExactly);
-  box->setCurrentIndex(at >= 0 ? at : 0);
-}
-
 }  // namespace
 
 frmElementProperties::frmElementProperties(frmMain& main, QWidget* parent)
@@ -123,7 +118,7 @@ void frmElementProperties::BuildWindow() {
   button(cmdMoveUp_, "cmdMoveUp", "Move &Up");
   button(cmdMoveDown_, "cmdMoveDown", "Move &Down");
   button(cmdOk_, "cmdOk", "OK");
-  button(cmdApply_, "cmdApply", "&Apply");
+  button(cmdApply_, "cmdApply", "A&pply");  // Alt+A is Add
   button(cmdCancel_, "cmdCancel", "Cancel");
   // Enter applies and keeps the dialog open; Escape cancels.
   cmdApply_->setDefault(true);
@@ -156,6 +151,12 @@ void frmElementProperties::BuildWindow() {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top, 1);
   layout->addLayout(bottom);
+
+  // A file picked from a list is stored even when it is the entry shown before.
+  for (QComboBox* box : {cboM1CarVKQ_, cboM1ModelVKQ_, cboM3CarVKQ_})
+    connect(box, &QComboBox::activated, this, [this, box] {
+      if (std::find(chosen_.begin(), chosen_.end(), box) == chosen_.end()) chosen_.push_back(box);
+    });
 }
 
 QWidget* frmElementProperties::BuildEnvironmentPage() {
@@ -290,14 +291,41 @@ QWidget* frmElementProperties::BuildHeatSourcePage() {
   txtNameHS_ = rows.Row<QLineEdit>("Name:", "txtNameHS");
   txtDescriptionHS_ = rows.Row<QLineEdit>("Description:", "txtDescriptionHS");
   txtHSHeatRejection_ = rows.Row<NumericField>("Heat rejection to coolant:", "txtHSHeatRejection", "kW");
+  labDerived_ = new QLabel(ox::kEngineBlockDescription, page);
+  labDerived_->setObjectName("labDerived");
+  labDerived_->hide();
   auto* layout = new QVBoxLayout(page);
   layout->addLayout(rows.Layout());
+  layout->addWidget(labDerived_);
   layout->addStretch();
   return page;
 }
 
 void frmElementProperties::ShowFaceArea(QLineEdit* width, QLineEdit* height, QLabel* area) {
   area->setText(Q(ox::FaceAreaText(Std(width), Std(height))));
+}
+
+void frmElementProperties::ShowEntry(QComboBox* box, const std::string& text) {
+  // The entry of a file the data folder does not hold belongs to the element shown.
+  while (box->count() > static_cast<int>(matrixEntries_.size())) box->removeItem(box->count() - 1);
+  int at = box->findText(Q(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (at < 0) {
+    box->addItem(Q(text));
+    at = box->count() - 1;
+  }
+  box->setCurrentIndex(at);
+}
+
+std::string frmElementProperties::Typed(const QLineEdit* field, std::string& loadedText) const {
+  const std::string text = Std(field);
+  if (field->isModified()) ox::TypedAgain(loadedText, text);
+  return text;
+}
+
+std::string frmElementProperties::Chosen(const QComboBox* box, std::string& loadedText) const {
+  const std::string text = box->currentText().toStdString();
+  if (std::find(chosen_.begin(), chosen_.end(), box) != chosen_.end()) ox::TypedAgain(loadedText, text);
+  return text;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -319,6 +347,7 @@ void frmElementProperties::Load() {
     // sources fresh channels, which would reset their ranges on the next apply.
     editSystem_ = ox::CopyDocument(*ox::App().CurrentSystem);
     structureChanged_ = false;
+    pendingChange_ = false;
     BuildTree();
     SelectTreeItem(1);
     SetEditObject(1);
@@ -423,6 +452,7 @@ void frmElementProperties::ShowPage() {
     return;
   }
   pageIndex_ = page;
+  chosen_.clear();
   if (page == ox::kPageCircuit) cmdAdd_->setEnabled(true);
   if (page >= ox::kPageDucted)
     for (QPushButton* b : {cmdAdd_, cmdRemove_, cmdMoveUp_, cmdMoveDown_}) b->setEnabled(true);
@@ -432,7 +462,8 @@ void frmElementProperties::ShowPage() {
   const bool isPascals = ox::Options().IsPascals;
   switch (page) {
     case ox::kPageEnvironment: {
-      const ox::EnvironmentPage p = ox::LoadEnvironmentPage(*editObject_.environment);
+      loadedEnvironment_ = ox::LoadEnvironmentPage(*editObject_.environment);
+      const ox::EnvironmentPage& p = loadedEnvironment_;
       txtNameEnvironment_->setText(Q(p.name));
       txtDescriptionEnvironment_->setText(Q(p.description));
       txtTtrackC_->setText(Q(p.airTemperature));
@@ -444,7 +475,8 @@ void frmElementProperties::ShowPage() {
       break;
     }
     case ox::kPageCircuit: {
-      const ox::CircuitPage p = ox::LoadCircuitPage(*editObject_.circuit);
+      loadedCircuit_ = ox::LoadCircuitPage(*editObject_.circuit);
+      const ox::CircuitPage& p = loadedCircuit_;
       txtNameCircuit_->setText(Q(p.name));
       txtDescriptionEngine_->setText(Q(p.description));
       txtHR_->setText(Q(p.heatRejection));
@@ -461,8 +493,8 @@ void frmElementProperties::ShowPage() {
       txtHeight_->setText(Q(p.height));
       txtWidth_->setText(Q(p.width));
       labFaceArea_->setText(Q(p.faceArea));
-      SelectEntry(cboM1CarVKQ_, p.carFile);
-      SelectEntry(cboM1ModelVKQ_, p.modelFile);
+      ShowEntry(cboM1CarVKQ_, p.carFile);
+      ShowEntry(cboM1ModelVKQ_, p.modelFile);
       txtVtun_->setText(Q(p.tunnelVelocity));
       txtTtunC_->setText(Q(p.tunnelTemperature));
       txtP2_->setText(Q(p.pressureFront));
@@ -482,18 +514,21 @@ void frmElementProperties::ShowPage() {
       txtHeightIHE_->setText(Q(p.height));
       txtWidthIHE_->setText(Q(p.width));
       labFaceAreaIHE_->setText(Q(p.faceArea));
-      SelectEntry(cboM3CarVKQ_, p.file);
+      ShowEntry(cboM3CarVKQ_, p.file);
       txtMassflowO_->setText(Q(p.massFlow));
       break;
     }
     case ox::kPageHeatSource: {
       const auto& source = dynamic_cast<const ox::CHeatSource&>(*editObject_.element);
-      const ox::HeatSourcePage p = ox::LoadHeatSourcePage(source);
+      loadedHeatSource_ = ox::LoadHeatSourcePage(source);
+      const ox::HeatSourcePage& p = loadedHeatSource_;
       txtNameHS_->setText(Q(p.name));
       txtDescriptionHS_->setText(Q(p.description));
       txtHSHeatRejection_->setText(Q(p.heatRejection));
-      for (QLineEdit* field : {txtNameHS_, txtDescriptionHS_, static_cast<QLineEdit*>(txtHSHeatRejection_)})
-        field->setEnabled(p.enabled);
+      // An engine block's name and description are its own; its heat rejection is its
+      // share of the circuit's.
+      txtHSHeatRejection_->setEnabled(p.enabled);
+      labDerived_->setVisible(!p.enabled);
       break;
     }
     default:
@@ -501,69 +536,82 @@ void frmElementProperties::ShowPage() {
   }
 }
 
-void frmElementProperties::StorePage() {
-  if (!editSystem_ || ox::PageOf(editObject_) != pageIndex_) return;
+bool frmElementProperties::StorePage() {
+  if (!editSystem_ || ox::PageOf(editObject_) != pageIndex_) return false;
   const bool isPascals = ox::Options().IsPascals;
+  bool changed = false;
   switch (pageIndex_) {
     case ox::kPageEnvironment: {
-      ox::EnvironmentPage p;
-      p.description = Std(txtDescriptionEnvironment_);
-      p.airTemperature = Std(txtTtrackC_);
-      p.carVelocity = Std(txtVCar_);
-      p.speedMinPC = Std(txtVMinPC_);
-      p.speedSteps = Std(txtVSteps_);
-      p.heatMinPC = Std(txtHMinPC_);
-      p.heatSteps = Std(txtHSteps_);
-      ox::StoreEnvironmentPage(p, *editObject_.environment);
+      ox::EnvironmentPage shown = loadedEnvironment_, p;
+      p.name = shown.name;
+      p.description = Typed(txtDescriptionEnvironment_, shown.description);
+      p.airTemperature = Typed(txtTtrackC_, shown.airTemperature);
+      p.carVelocity = Typed(txtVCar_, shown.carVelocity);
+      p.speedMinPC = Typed(txtVMinPC_, shown.speedMinPC);
+      p.speedSteps = Typed(txtVSteps_, shown.speedSteps);
+      p.heatMinPC = Typed(txtHMinPC_, shown.heatMinPC);
+      p.heatSteps = Typed(txtHSteps_, shown.heatSteps);
+      changed = ox::StoreEnvironmentPage(p, shown, *editObject_.environment);
       break;
     }
-    case ox::kPageCircuit:
-      ox::StoreCircuitPage({Std(txtNameCircuit_), Std(txtDescriptionEngine_), Std(txtHR_), Std(txtMassflowW_)},
-                           *editObject_.circuit);
+    case ox::kPageCircuit: {
+      ox::CircuitPage shown = loadedCircuit_, p;
+      p.name = Typed(txtNameCircuit_, shown.name);
+      p.description = Typed(txtDescriptionEngine_, shown.description);
+      p.heatRejection = Typed(txtHR_, shown.heatRejection);
+      p.massFlow = Typed(txtMassflowW_, shown.massFlow);
+      changed = ox::StoreCircuitPage(p, shown, *editObject_.circuit);
       break;
+    }
     case ox::kPageDucted: {
-      ox::DuctedPage p;
-      p.name = Std(txtNameDHE_);
-      p.description = Std(txtDescriptionDHE_);
-      p.angle = Std(txtAngle_);
-      p.height = Std(txtHeight_);
-      p.width = Std(txtWidth_);
-      p.carFile = cboM1CarVKQ_->currentText().toStdString();
-      p.modelFile = cboM1ModelVKQ_->currentText().toStdString();
-      p.tunnelVelocity = Std(txtVtun_);
-      p.tunnelTemperature = Std(txtTtunC_);
-      p.pressureFront = Std(txtP2_);
-      p.pressureBack = Std(txtP3_);
-      p.pressureFrontBlanked = Std(txtP1b_);
-      ox::StoreDuctedPage(p, loadedDucted_, dynamic_cast<ox::CDuctedHeatExchanger&>(*editObject_.element),
-                          isPascals);
+      ox::DuctedPage shown = loadedDucted_, p;
+      p.name = Typed(txtNameDHE_, shown.name);
+      p.description = Typed(txtDescriptionDHE_, shown.description);
+      p.angle = Typed(txtAngle_, shown.angle);
+      p.height = Typed(txtHeight_, shown.height);
+      p.width = Typed(txtWidth_, shown.width);
+      p.carFile = Chosen(cboM1CarVKQ_, shown.carFile);
+      p.modelFile = Chosen(cboM1ModelVKQ_, shown.modelFile);
+      p.tunnelVelocity = Typed(txtVtun_, shown.tunnelVelocity);
+      p.tunnelTemperature = Typed(txtTtunC_, shown.tunnelTemperature);
+      p.pressureFront = Typed(txtP2_, shown.pressureFront);
+      p.pressureBack = Typed(txtP3_, shown.pressureBack);
+      p.pressureFrontBlanked = Typed(txtP1b_, shown.pressureFrontBlanked);
+      changed = ox::StoreDuctedPage(p, shown, dynamic_cast<ox::CDuctedHeatExchanger&>(*editObject_.element), isPascals);
+      // A file is loaded once for one choice.
       loadedDucted_.carFile = p.carFile;
       loadedDucted_.modelFile = p.modelFile;
       break;
     }
     case ox::kPageIntercooled: {
-      ox::IntercooledPage p;
-      p.name = Std(txtNameIHE_);
-      p.description = Std(txtDescriptionIHE_);
-      p.heatRejection = Std(txtHeatRejectionIHE_);
+      ox::IntercooledPage shown = loadedIntercooled_, p;
+      p.name = Typed(txtNameIHE_, shown.name);
+      p.description = Typed(txtDescriptionIHE_, shown.description);
+      p.heatRejection = Typed(txtHeatRejectionIHE_, shown.heatRejection);
       p.coolant = optWater_->isChecked() ? ox::kCoolantWater : optOil_->isChecked() ? ox::kCoolantOil : 0;
-      p.height = Std(txtHeightIHE_);
-      p.width = Std(txtWidthIHE_);
-      p.file = cboM3CarVKQ_->currentText().toStdString();
-      p.massFlow = Std(txtMassflowO_);
-      ox::StoreIntercooledPage(p, loadedIntercooled_,
-                               dynamic_cast<ox::CIntercooledHeatExchanger&>(*editObject_.element));
+      p.height = Typed(txtHeightIHE_, shown.height);
+      p.width = Typed(txtWidthIHE_, shown.width);
+      p.file = Chosen(cboM3CarVKQ_, shown.file);
+      p.massFlow = Typed(txtMassflowO_, shown.massFlow);
+      changed = ox::StoreIntercooledPage(p, shown, dynamic_cast<ox::CIntercooledHeatExchanger&>(*editObject_.element));
       loadedIntercooled_.file = p.file;
       break;
     }
-    case ox::kPageHeatSource:
-      ox::StoreHeatSourcePage({Std(txtNameHS_), Std(txtDescriptionHS_), Std(txtHSHeatRejection_), true},
-                              dynamic_cast<ox::CHeatSource&>(*editObject_.element));
+    case ox::kPageHeatSource: {
+      ox::HeatSourcePage shown = loadedHeatSource_, p;
+      p.name = Typed(txtNameHS_, shown.name);
+      p.description = Typed(txtDescriptionHS_, shown.description);
+      p.heatRejection = Typed(txtHSHeatRejection_, shown.heatRejection);
+      changed = ox::StoreHeatSourcePage(p, shown, dynamic_cast<ox::CHeatSource&>(*editObject_.element));
       break;
+    }
     default:
-      return;
+      return false;
   }
+  chosen_.clear();
+  pendingChange_ = pendingChange_ || changed;
   editSystem_->Build();
+  return changed;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -634,6 +682,11 @@ bool frmElementProperties::Apply() {
   try {
     StorePage();
     RefreshTreeNames();
+    if (!pendingChange_ && !structureChanged_) {
+      // Nothing differs from the current document: no step, no mark, no recomputing.
+      SavePlacement(*this, kElementPropertiesSection, "Left", "Top");
+      return true;
+    }
     std::string report;
     if (!editSystem_->IsValid(report) &&
         !frmWarn::Ask(this, kWarnTopProperties, kWarnBottomProperties, report))
@@ -645,6 +698,7 @@ bool frmElementProperties::Apply() {
     if (structureChanged_) ox::Selection().ResetSelection(*next);
     main_.ApplyDocument(std::move(next), kApplyStepName);
     structureChanged_ = false;
+    pendingChange_ = false;
     SavePlacement(*this, kElementPropertiesSection, "Left", "Top");
     return true;
   } catch (const std::exception&) {

@@ -78,12 +78,19 @@ class frmElementProperties : public QDialog {
   void RefreshTreeNames();
   void SetEditObject(int index);
   void ShowPage();
-  // Writes the page's fields into EditObject and builds the copy; raises what a setter
-  // or the build raises.
-  void StorePage();
+  // Writes the fields the user changed into EditObject and builds the copy; raises what
+  // a setter or the build raises. Answers whether a stored value differs from before.
+  bool StorePage();
   void TreeSelectionChanged();
   void SelectTreeItem(int index);
   void ShowFaceArea(QLineEdit* width, QLineEdit* height, QLabel* area);
+  // Lists the data folder's files in `box`, with an entry for a file it does not hold,
+  // and selects `text`.
+  void ShowEntry(QComboBox* box, const std::string& text);
+  // The text of `field` for storing; a field typed into whose text came back to what
+  // loading showed is marked in `loadedText` so that it is stored as typed.
+  std::string Typed(const QLineEdit* field, std::string& loadedText) const;
+  std::string Chosen(const QComboBox* box, std::string& loadedText) const;
 
   frmMain& main_;
   std::unique_ptr<ox::CCoolingSystem> editSystem_;
@@ -93,9 +100,15 @@ class frmElementProperties : public QDialog {
   int pageIndex_ = ox::kNoPage;
   bool structureChanged_ = false;  // elements added, removed or moved since the last apply
   bool selecting_ = false;         // the tree's selection is being set by the code
+  bool pendingChange_ = false;     // a stored value differs from the document last applied
   std::vector<std::string> matrixEntries_;
+  // Each page as it was loaded: a field is stored only when the user changed it.
+  ox::EnvironmentPage loadedEnvironment_;
+  ox::CircuitPage loadedCircuit_;
   ox::DuctedPage loadedDucted_;
   ox::IntercooledPage loadedIntercooled_;
+  ox::HeatSourcePage loadedHeatSource_;
+  std::vector<QComboBox*> chosen_;  // file boxes the user picked an entry in since loading
 
   QTreeWidget* tvwSystem_ = nullptr;
   std::vector<QTreeWidgetItem*> treeNodes_;  // node i at [i - 1]
@@ -127,6 +140,7 @@ class frmElementProperties : public QDialog {
   // Page 4, heat source.
   QLineEdit *txtNameHS_ = nullptr, *txtDescriptionHS_ = nullptr;
   NumericField* txtHSHeatRejection_ = nullptr;
+  QLabel* labDerived_ = nullptr;
 };
 
 }  // namespace oxui

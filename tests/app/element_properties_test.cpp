@@ -84,10 +84,14 @@ TEST(PageConversions, AFileNameShowsItsOwnEntryBeforeOneThatMerelyContainsIt) {
   EXPECT_EQ(ox::MatrixListEntry(entries, "radiator"), 2);
   EXPECT_EQ(ox::MatrixListEntry(entries, "Radiator"), 2);  // the data folder ignores letter case too
   EXPECT_EQ(ox::MatrixListEntry(entries, "rad"), 3);
-  EXPECT_EQ(ox::MatrixListEntry(entries, "diat"), 1);
-  EXPECT_EQ(ox::MatrixListEntry(entries, "intercooler"), 0);
   EXPECT_EQ(ox::MatrixListEntry(entries, ""), 0);
   EXPECT_EQ(ox::MatrixListEntry(entries, " none"), 0);
+  // Only a whole name matches: a part of another file's name is no entry of its own.
+  EXPECT_EQ(ox::MatrixListEntry(entries, "diat"), -1);
+  EXPECT_EQ(ox::MatrixListEntry(entries, "intercooler"), -1);
+  EXPECT_EQ(ox::MatrixEntryText(entries, "diat"), "diat (missing)");
+  EXPECT_EQ(ox::MatrixEntryText({" none", "big-rad"}, "rad"), "rad (missing)");
+  EXPECT_EQ(ox::MatrixEntryText(entries, "radiator"), "radiator");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -111,11 +115,12 @@ TEST_F(PagesTest, EnvironmentRoundTripAndItsFixedName) {
   EXPECT_EQ(page.name, "Environment");
   EXPECT_EQ(page.carVelocity, "45.5");
   EXPECT_EQ(page.speedSteps, "5");
+  const ox::EnvironmentPage loaded = page;
   page.name = "Weather";
   page.airTemperature = "hot";
   page.heatSteps = "2.5";  // halves go to the even neighbour
   page.speedSteps = "7";
-  ox::StoreEnvironmentPage(page, env);
+  EXPECT_TRUE(ox::StoreEnvironmentPage(page, loaded, env));
   EXPECT_EQ(env.Name(), "Environment");
   EXPECT_EQ(env.AirTemperature, 0);
   EXPECT_EQ(env.RangeHeatSteps, 2);
@@ -123,7 +128,7 @@ TEST_F(PagesTest, EnvironmentRoundTripAndItsFixedName) {
 
   page.heatSteps = "40000";
   page.speedSteps = "9";
-  EXPECT_THROW(ox::StoreEnvironmentPage(page, env), ox::OxError);
+  EXPECT_THROW(ox::StoreEnvironmentPage(page, loaded, env), ox::OxError);
   EXPECT_EQ(env.RangeSpeedSteps, 7);  // stored after the failing field: untouched
 }
 
@@ -135,9 +140,10 @@ TEST_F(PagesTest, CircuitLettersAsFlowStoreZero) {
   ox::CircuitPage page = ox::LoadCircuitPage(circuit);
   EXPECT_EQ(page.massFlow, "2");
   EXPECT_EQ(page.heatRejection, "75");
+  const ox::CircuitPage loaded = page;
   page.name = "Coolant";
   page.massFlow = "lots";
-  ox::StoreCircuitPage(page, circuit);
+  ox::StoreCircuitPage(page, loaded, circuit);
   EXPECT_EQ(circuit.Name(), "Coolant");
   EXPECT_EQ(circuit.MassFlowPrimary, 0);
 }
@@ -179,7 +185,7 @@ TEST_F(PagesTest, DuctedPageShowsMillimetresAndStoresMetres) {
   EXPECT_EQ(dhe.ModelVKQFilename(), "RAD");
   EXPECT_EQ(dhe.PressureTable().Rows(), oxtest::kRadiatorLoss.Rows() + 1);
   EXPECT_EQ(dhe.ModelPressureBack(), 30);
-  EXPECT_EQ(dhe.Angle(), 13);  // stored as shown
+  EXPECT_EQ(dhe.Angle(), 12.6);  // shown as "13" but not edited: kept to the last digit
 }
 
 TEST_F(PagesTest, CoefficientModeGoesThroughTheTypedTunnelConditions) {
@@ -199,8 +205,11 @@ TEST_F(PagesTest, CoefficientModeGoesThroughTheTypedTunnelConditions) {
   typed.tunnelVelocity = "40";
   typed.pressureFront = "1";
   ox::StoreDuctedPage(typed, page, dhe, false);
+  EXPECT_DOUBLE_EQ(dhe.ModelPressureFront(), ox::DynamicPressureOf(15, 40));
   EXPECT_NEAR(dhe.ModelPressureFront(), 4 * 245.0, 1e-3);
-  EXPECT_NEAR(dhe.ModelPressureFrontBlanked(), 2.857 * 4 * 245.0, 1e-3);
+  // The pressures not typed stay in pascals as measured.
+  EXPECT_EQ(dhe.ModelPressureFrontBlanked(), 700);
+  EXPECT_EQ(dhe.ModelPressureBack(), 24.5);
 
   // With no tunnel velocity no coefficient can be formed: "0" shown, pascals kept.
   dhe.SetModelAirSpeed(0);
@@ -226,7 +235,7 @@ TEST_F(PagesTest, AFileNameWithoutAnEntryIsKeptUnlessAnotherEntryIsChosen) {
   dhe.SetModelVKQFilename("GONE");  // not in the folder: reported once, when set
   EXPECT_EQ(Fake().messages.size(), 1u);
   const ox::DuctedPage loaded = ox::LoadDuctedPage(dhe, true, entries);
-  EXPECT_EQ(loaded.modelFile, " none");
+  EXPECT_EQ(loaded.modelFile, "GONE (missing)");
   Fake().Reset();
   ox::StoreDuctedPage(loaded, loaded, dhe, true);
   EXPECT_EQ(dhe.ModelVKQFilename(), "GONE");
@@ -263,30 +272,152 @@ TEST_F(PagesTest, IntercoolerFluidOptions) {
   EXPECT_EQ(ox::LoadIntercooledPage(ihe, entries).coolant, 0);
 }
 
-TEST_F(PagesTest, AnEngineBlockShowsWhereItsDataComeFromAndStoresNothing) {
+TEST_F(PagesTest, AnEngineBlockKeepsItsNameAndDescriptionButNotItsHeatRejection) {
   ox::CHeatSource engine;
   engine.SetIsEngine(true);
-  engine.SetName("Engine");
+  engine.SetName("Engine Block 1");
   engine.SetDescription("V8");
   engine.SetHeatRejection(60);
   ox::HeatSourcePage page = ox::LoadHeatSourcePage(engine);
   EXPECT_FALSE(page.enabled);
-  EXPECT_EQ(page.description, "Properties derived from coolant circuit");
-  page.name = "Changed";
+  EXPECT_EQ(page.description, "V8");
+  const ox::HeatSourcePage loadedEngine = page;
+  page.name = "Engine";
+  page.description = "V8, water jacket";
   page.heatRejection = "1";
-  ox::StoreHeatSourcePage(page, engine);
+  ox::StoreHeatSourcePage(page, loadedEngine, engine);
   EXPECT_EQ(engine.Name(), "Engine");
-  EXPECT_EQ(engine.Description(), "V8");
+  EXPECT_EQ(engine.Description(), "V8, water jacket");
   EXPECT_EQ(engine.HeatRejection(), 60);
 
   ox::CHeatSource source;
   page = ox::LoadHeatSourcePage(source);
   EXPECT_TRUE(page.enabled);
+  const ox::HeatSourcePage loaded = page;
   page.name = "Brakes";
   page.heatRejection = "12.5";
-  ox::StoreHeatSourcePage(page, source);
+  ox::StoreHeatSourcePage(page, loaded, source);
   EXPECT_EQ(source.Name(), "Brakes");
   EXPECT_EQ(source.HeatRejection(), 12.5);
+}
+
+// Every kind of page, loaded and stored untouched, in pascals and as coefficients, leaves
+// every stored value as it was to the last bit, though the shown formats round (the
+// angle 12.5 shows "13", 700 Pa at q from 40 m/s and 20 deg C shows "0.700"-ish). An
+// edited field stores the number typed, a coefficient times q at full precision.
+TEST_F(PagesTest, UntouchedPagesOfEveryKindStoreNothingAndEditedFieldsStoreWhatWasTyped) {
+  auto doc = ox::CCoolingSystem::MakeDefault();
+  ox::CEnvironment& env = doc->Environment();
+  env.AirTemperature = 25.123456789;
+  env.AirSpeedMax = 44.44444444444;
+  env.AirSpeedMinPC = 33.333333333333;
+  env.HeatRejectionMinPC = 61.0000000001;
+  ox::CEngineCircuit& water = doc->Circuit("Water Circuit");
+  water.SetDescription("loop");
+  water.HeatRejection = 75.00000000003;
+  water.MassFlowPrimary = 2.0000000000001;
+  auto engine = std::make_unique<ox::CHeatSource>();
+  engine->SetIsEngine(true);
+  doc->AddHex("Water Circuit", std::move(engine));
+  auto duct = std::make_unique<ox::CDuctedHeatExchanger>();
+  ox::CDuctedHeatExchanger* radiator = duct.get();
+  radiator->SetAngle(12.5);
+  radiator->SetMatrixWidth(0.41256789);
+  radiator->SetMatrixHeight(0.3000000000007);
+  radiator->SetVKQFilenameCar("rad");  // the list holds "RAD": shown so, name kept
+  radiator->SetModelVKQFilename("FLAT");
+  radiator->SetModelAirSpeed(40);
+  radiator->SetModelAirTemperature(20);
+  radiator->SetModelPressureFront(700);
+  radiator->SetModelPressureBack(100);
+  radiator->SetModelPressureFrontBlanked(900);
+  doc->AddHex("Water Circuit", std::move(duct));
+  auto source = std::make_unique<ox::CHeatSource>();
+  source->SetHeatRejection(12.345678901234);
+  doc->AddHex("Oil Circuit", std::move(source));
+  auto cooler = std::make_unique<ox::CIntercooledHeatExchanger>();
+  cooler->SetMatrixWidth(0.2500000001);
+  cooler->SetMatrixHeight(0.19999999);
+  cooler->SetVKQFilename("IC");
+  cooler->SetMassFlowSecondary(0.4999999999);
+  cooler->SetHeatRejection(7.77777777777);
+  doc->AddHex("Oil Circuit", std::move(cooler));
+  doc->Build();
+  const std::string before = dir.File("before.csy");
+  doc->WriteData(before);
+
+  ox::SystemOutline outline;
+  outline.Build(*doc);
+  for (bool isPascals : {true, false}) {
+    SCOPED_TRACE(isPascals ? "pascals" : "coefficients");
+    for (int node = 1; node <= outline.Count(); ++node) {
+      SCOPED_TRACE(node);
+      const ox::EditTarget target = outline.Target(*doc, node);
+      bool changed = true;
+      switch (ox::PageOf(target)) {
+        case ox::kPageEnvironment: {
+          const auto page = ox::LoadEnvironmentPage(*target.environment);
+          changed = ox::StoreEnvironmentPage(page, page, *target.environment);
+          break;
+        }
+        case ox::kPageCircuit: {
+          const auto page = ox::LoadCircuitPage(*target.circuit);
+          changed = ox::StoreCircuitPage(page, page, *target.circuit);
+          break;
+        }
+        case ox::kPageDucted: {
+          auto& dhe = dynamic_cast<ox::CDuctedHeatExchanger&>(*target.element);
+          const auto page = ox::LoadDuctedPage(dhe, isPascals, entries);
+          EXPECT_EQ(page.angle, "13");
+          EXPECT_EQ(page.carFile, "RAD");
+          changed = ox::StoreDuctedPage(page, page, dhe, isPascals);
+          break;
+        }
+        case ox::kPageIntercooled: {
+          auto& ihe = dynamic_cast<ox::CIntercooledHeatExchanger&>(*target.element);
+          const auto page = ox::LoadIntercooledPage(ihe, entries);
+          changed = ox::StoreIntercooledPage(page, page, ihe);
+          break;
+        }
+        case ox::kPageHeatSource: {
+          auto& hs = dynamic_cast<ox::CHeatSource&>(*target.element);
+          const auto page = ox::LoadHeatSourcePage(hs);
+          changed = ox::StoreHeatSourcePage(page, page, hs);
+          break;
+        }
+        default:
+          ADD_FAILURE() << "no page";
+      }
+      EXPECT_FALSE(changed);
+    }
+    doc->Build();
+    const std::string after = dir.File("after.csy");
+    doc->WriteData(after);
+    EXPECT_EQ(oxtest::ReadAll(after), oxtest::ReadAll(before));
+  }
+
+  // Only the width edited: the width is the number typed, everything else as it was.
+  ox::DuctedPage loaded = ox::LoadDuctedPage(*radiator, false, entries);
+  ox::DuctedPage page = loaded;
+  page.width = "512.25";
+  EXPECT_TRUE(ox::StoreDuctedPage(page, loaded, *radiator, false));
+  EXPECT_EQ(radiator->MatrixWidth(), 0.51225);
+  EXPECT_EQ(radiator->Angle(), 12.5);
+  EXPECT_EQ(radiator->ModelPressureFront(), 700);
+  EXPECT_EQ(radiator->ModelPressureBack(), 100);
+  EXPECT_EQ(radiator->ModelPressureFrontBlanked(), 900);
+  EXPECT_EQ(radiator->VKQFilenameCar(), "rad");
+
+  // A coefficient typed becomes pascals through q at full precision; the angle typed
+  // again as it was shown is stored as typed.
+  loaded = ox::LoadDuctedPage(*radiator, false, entries);
+  page = loaded;
+  page.pressureBack = "0.1234567";
+  ox::TypedAgain(loaded.angle, page.angle);
+  EXPECT_TRUE(ox::StoreDuctedPage(page, loaded, *radiator, false));
+  EXPECT_EQ(radiator->ModelPressureBack(), 0.1234567 * ox::DynamicPressureOf(20, 40));
+  EXPECT_EQ(radiator->Angle(), 13);
+  EXPECT_EQ(radiator->ModelPressureFront(), 700);
 }
 
 // ---------------------------------------------------------------------------------------

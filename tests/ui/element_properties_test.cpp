@@ -12,11 +12,8 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -25,6 +22,7 @@
 #include "app/channel_selection.h"
 #include "app/settings.h"
 #include "model/intercooled_heat_exchanger.h"
+#include "support/modal_watch.h"
 #include "support/temp_dir.h"
 #include "ui/frm_add_element.h"
 #include "ui/frm_element_properties.h"
@@ -330,17 +328,34 @@ TEST_F(ElementProperties, CoefficientModeWithoutTunnelVelocityShowsZeroAndKeepsT
   EXPECT_EQ(Text("txtP2").text().toStdString(), "2.000");
 }
 
-TEST_F(ElementProperties, TheEngineBlockPageIsDisabledAndStoresNothing) {
+// The bundled example's engine is named "Engine": its name and description are made in
+// the editor; its heat rejection, its share of the circuit's, is shown but not edited.
+TEST_F(ElementProperties, AnEngineBlocksNameAndDescriptionAreEditedItsHeatRejectionIsDerived) {
   Open();
   editor->SelectNode(3);
   EXPECT_EQ(editor->PageIndex(), ox::kPageHeatSource);
-  EXPECT_EQ(Text("txtDescriptionHS").text().toStdString(), "Properties derived from coolant circuit");
-  for (const char* name : {"txtNameHS", "txtDescriptionHS", "txtHSHeatRejection"})
-    EXPECT_FALSE(Text(name).isEnabled()) << name;
-  Type("txtNameHS", "Changed");
-  editor->SelectNode(1);
-  EXPECT_EQ(editor->EditSystem().Circuit("Water Circuit").Item(1).Name(), "Engine");
-  EXPECT_EQ(editor->EditSystem().Circuit("Water Circuit").Item(1).Description(), "");
+  EXPECT_TRUE(Text("txtNameHS").isEnabled());
+  EXPECT_TRUE(Text("txtDescriptionHS").isEnabled());
+  EXPECT_FALSE(Text("txtHSHeatRejection").isEnabled());
+  EXPECT_FALSE(Field<QLabel>("labDerived").isHidden());
+  EXPECT_EQ(Field<QLabel>("labDerived").text().toStdString(), "Properties derived from coolant circuit");
+  Type("txtNameHS", "V8");
+  Type("txtDescriptionHS", "Engine block and heads, water jacket");
+  Type("txtHSHeatRejection", "1");
+  Button("cmdOk").click();
+  EXPECT_FALSE(editor->isVisible());
+  ox::CElement& engine = CurrentWater().Item(1);
+  EXPECT_EQ(engine.Name(), "V8");
+  EXPECT_EQ(engine.Description(), "Engine block and heads, water jacket");
+  EXPECT_EQ(dynamic_cast<ox::CHeatSource&>(engine).HeatRejection(), 75);  // the circuit's, not the 1 typed
+
+  // Another heat source's page edits all three, the note hidden.
+  Open();
+  answers.addAnswer = [](oxui::frmAddElement& d) { d.HeatSourceOption().click(), d.OkButton().click(); };
+  editor->SelectNode(2);
+  Button("cmdAdd").click();
+  EXPECT_TRUE(Text("txtHSHeatRejection").isEnabled());
+  EXPECT_TRUE(Field<QLabel>("labDerived").isHidden());
 }
 
 TEST_F(ElementProperties, AddWhileAnElementIsSelectedAddsAtTheEndOfItsCircuitAndSelectsIt) {
@@ -391,7 +406,7 @@ TEST_F(ElementProperties, AddElementDialogEnterAddsAHeatSourceEscapeNothing) {
   answers.addAnswer = [](oxui::frmAddElement& d) { d.EngineBlockOption().click(), d.OkButton().click(); };
   Button("cmdAdd").click();
   EXPECT_EQ(Tree(), "Environment,Water Circuit,  Engine,  Radiator,  Heat Source 1,  Engine Block 2,Oil Circuit");
-  EXPECT_FALSE(Text("txtNameHS").isEnabled());
+  EXPECT_FALSE(Text("txtHSHeatRejection").isEnabled());
   EXPECT_EQ(Fake().beeps, 0);
 }
 
@@ -461,21 +476,16 @@ TEST_F(ElementProperties, F4AndTheToolbarButtonOpenTheModalEditor) {
     SCOPED_TRACE(how);
     QString title;
     bool modal = false;
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, &title, &modal] {
-      if (QWidget* w = QApplication::activeModalWidget()) {
-        poll->stop();
-        poll->deleteLater();
-        title = w->windowTitle();
-        modal = w->isModal();
-        QTest::keyClick(w, Qt::Key_Escape);
-      }
+    oxtest::ModalWatch watch([&title, &modal](QWidget* w) {
+      title = w->windowTitle();
+      modal = w->isModal();
+      w->findChild<QPushButton*>("cmdCancel")->click();
     });
-    poll->start(20);
     if (std::string(how) == "menu")
       Menu("mnuVSystemProperties")->trigger();
     else
       window->ToolButton("properties")->trigger();
+    EXPECT_EQ(watch.Answered(), 1);
     EXPECT_EQ(title.toStdString(), "System Properties");
     EXPECT_TRUE(modal);
     EXPECT_EQ(ox::App().CurrentSystem.get(), original);
@@ -539,49 +549,146 @@ TEST_F(ElementProperties, ANewUserBuildsTheMinimalExampleFromFileNew) {
   EXPECT_TRUE(ox::App().CurrentSystem->RangeData() == example->RangeData());
 }
 
-// Not a check: prints how long an Apply of the race car takes from the editor (copy,
-// validation, sweep and redraw of the current view), at its own grid and at 50 x 50.
-TEST(ElementPropertiesSpeed, PrintsTheApplyTimesOfTheRaceCar) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "times of a sanitized build say nothing";
-#endif
-  oxtest::TempDir scratch;
-  auto race = ox::CCoolingSystem::MakeDefault();
-  race->ReadData(OX_SOURCE_DIR "/examples/race-car.csy");
-  oxui::frmMain main;
-  main.Load();
+// What an engineer does: opens the race car, switches the options to coefficients in
+// the Options window, opens System Properties, visits every page and presses OK, then
+// saves under a new name. No value changed: the file holds the numbers the race car's
+// own save holds, no undo step was added and the caption carries no mark.
+TEST_F(ElementProperties, VisitingEveryPageInCoefficientsAndOkChangesNothingInTheFile) {
   ox::Options().DataPath = OX_SOURCE_DIR "/data";
-  main.About().Unload();
-  main.resize(1000, 680);
-  main.show();
-  for (int grid : {0, 50}) {
-    if (grid > 0) {
-      race->Environment().RangeSpeedSteps = static_cast<int16_t>(grid);
-      race->Environment().RangeHeatSteps = static_cast<int16_t>(grid);
-    }
-    for (int view : {ox::kViewSystem, ox::kViewRange, ox::kViewTable}) {
-      ox::App().CurrentSystem = race->Clone();
-      ox::Selection().ResetSelection(*ox::App().CurrentSystem);
-      oxui::RefreshOutput(main);
-      main.ToggleViews(view);
-      oxui::frmElementProperties editor(main);
-      editor.Load();
-      Answers answers;
-      answers.applyAnyway = true;
-      double best = 1e9;
-      for (int run = 0; run < 2; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(editor.Apply());
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-      }
-      std::printf("[ apply    ] race car, %d x %d steps, view %d: %.1f ms\n",
-                  ox::App().CurrentSystem->Environment().RangeSpeedSteps,
-                  ox::App().CurrentSystem->Environment().RangeHeatSteps, view, best);
-      EXPECT_TRUE(Fake().messages.empty()) << Fake().messages.front().text;
-    }
+  window->FileOpen(OX_SOURCE_DIR "/examples/race-car.csy");
+  ASSERT_TRUE(ox::ResultsAvailable());
+  ASSERT_TRUE(window->FileSave(dir.File("plain.csy")));
+  const std::string plain = oxtest::ReadAll(dir.File("plain.csy"));
+  {
+    oxtest::ModalWatch watch([](QWidget* options) {
+      options->findChild<QRadioButton*>("optCoefficients")->click();
+      options->findChild<QPushButton*>("cmdOK")->click();
+    });
+    Menu("mnuTOptions")->trigger();
+    ASSERT_EQ(watch.Answered(), 1);
   }
-  main.close();
+  ASSERT_FALSE(ox::Options().IsPascals);
+  int pages = 0;
+  {
+    oxtest::ModalWatch watch([&pages](QWidget* modal) {
+      auto* dialog = qobject_cast<oxui::frmElementProperties*>(modal);
+      ASSERT_TRUE(dialog);
+      auto* tree = dialog->findChild<QTreeWidget*>("tvwSystem");
+      for (int node = 1; dialog->TreeNode(node); ++node) {
+        tree->setCurrentItem(dialog->TreeNode(node));  // as a click does
+        ++pages;
+      }
+      dialog->findChild<QPushButton*>("cmdOk")->click();
+    });
+    Menu("mnuVSystemProperties")->trigger();
+    ASSERT_EQ(watch.Answered(), 1);
+  }
+  EXPECT_EQ(pages, 9);
+  EXPECT_EQ(answers.warnings, 0);
+  EXPECT_EQ(window->History().count(), 0);
+  EXPECT_EQ(Caption().find(" *"), std::string::npos) << Caption();
+  Fake().fileAnswers.push_back(dir.File("saved-as.csy"));
+  Menu("mnuFSaveAs")->trigger();
+  EXPECT_EQ(oxtest::ReadAll(dir.File("saved-as.csy")), plain);
+  EXPECT_TRUE(Fake().messages.empty()) << Fake().messages.front().text;
+}
+
+// An Apply that changes nothing adds no step and no mark; OK after an Apply neither. A
+// change applied is one step, and undoing and redoing it leave every view showing the
+// results of the document brought back.
+TEST_F(ElementProperties, AnApplyOrOkThatChangesNothingAddsNoStepAndUndoShowsResults) {
+  window->History().setClean();
+  Open();
+  Button("cmdApply").click();
+  EXPECT_EQ(window->History().count(), 0);
+  EXPECT_EQ(ox::App().CurrentSystem.get(), original);
+  editor->SelectNode(4);
+  editor->SelectNode(2);
+  Type("txtHR", "90");
+  Button("cmdApply").click();
+  EXPECT_EQ(window->History().count(), 1);
+  EXPECT_NE(Caption().find(" *"), std::string::npos);
+  Button("cmdOk").click();  // nothing changed since the Apply
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(window->History().count(), 1);
+  window->ToggleViews(ox::kViewTable);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Menu("mnuEUndo")->trigger();
+    EXPECT_EQ(CurrentWater().HeatRejection, 75);
+    EXPECT_TRUE(ox::ResultsAvailable());
+    EXPECT_TRUE(Menu("mnuVTable")->isEnabled());
+    EXPECT_EQ(window->Table().Text(2, 0).toStdString().rfind("75", 0), 0u);
+    EXPECT_EQ(Caption().find(" *"), std::string::npos) << Caption();
+    Menu("mnuERedo")->trigger();
+    EXPECT_EQ(CurrentWater().HeatRejection, 90);
+    EXPECT_TRUE(ox::ResultsAvailable());
+    EXPECT_TRUE(Menu("mnuVTable")->isEnabled());
+    EXPECT_EQ(window->Table().Text(2, 0).toStdString().rfind("90", 0), 0u);
+  }
+  EXPECT_TRUE(Fake().messages.empty()) << Fake().messages.front().text;
+}
+
+// The shown formats round; only what the user typed is stored, at the precision typed.
+// An angle of 12.5 shows "13": untouched it stays 12.5; "13" typed over it is 13. With
+// coefficients, changing only the width leaves the pascals as measured.
+TEST_F(ElementProperties, OnlyTypedFieldsAreStoredAndAsTyped) {
+  auto& radiator = dynamic_cast<ox::CDuctedHeatExchanger&>(CurrentWater().Item(2));
+  radiator.SetAngle(12.5);
+  ox::Options().IsPascals = false;
+  Open();
+  editor->SelectNode(4);
+  EXPECT_EQ(Text("txtAngle").text().toStdString(), "13");
+  Text("txtWidth").selectAll();
+  QTest::keyClicks(&Text("txtWidth"), "612.5");
+  editor->SelectNode(1);
+  auto& edited = dynamic_cast<ox::CDuctedHeatExchanger&>(editor->EditSystem().Circuit("Water Circuit").Item(2));
+  EXPECT_EQ(edited.MatrixWidth(), 0.6125);
+  EXPECT_EQ(edited.Angle(), 12.5);
+  EXPECT_EQ(edited.ModelPressureFront(), 700);
+  EXPECT_EQ(edited.ModelPressureBack(), 100);
+  EXPECT_EQ(edited.ModelPressureFrontBlanked(), 900);
+
+  editor->SelectNode(4);
+  Text("txtAngle").selectAll();
+  QTest::keyClicks(&Text("txtAngle"), "13");  // what it showed, now typed
+  Text("txtP3").selectAll();
+  QTest::keyClicks(&Text("txtP3"), "0.25");
+  editor->SelectNode(1);
+  EXPECT_EQ(edited.Angle(), 13);
+  EXPECT_EQ(edited.ModelPressureBack(), 0.25 * ox::DynamicPressureOf(20, 40));
+  EXPECT_EQ(edited.ModelPressureFront(), 700);
+}
+
+// A file that is not in the data folder shows as "name (missing)" and is kept; an entry
+// picked from the list is stored, " none" included, even when it was the one shown.
+TEST_F(ElementProperties, AMissingMatrixFileIsShownAsSuchAndKeptUntilAnotherIsPicked) {
+  oxtest::WriteRadiatorMatrix(dir.File("big-rad.vkq"));
+  auto& radiator = dynamic_cast<ox::CDuctedHeatExchanger&>(CurrentWater().Item(2));
+  radiator.SetModelVKQFilename("rad-old");
+  Open();
+  Fake().Reset();  // the copy's own report of the missing file
+  editor->SelectNode(4);
+  auto& car = Field<QComboBox>("cboM1CarVKQ");
+  auto& model = Field<QComboBox>("cboM1ModelVKQ");
+  EXPECT_EQ(car.currentText().toStdString(), "RAD");
+  EXPECT_EQ(model.currentText().toStdString(), "rad-old (missing)");
+  editor->SelectNode(1);
+  auto& edited = dynamic_cast<ox::CDuctedHeatExchanger&>(editor->EditSystem().Circuit("Water Circuit").Item(2));
+  EXPECT_EQ(edited.ModelVKQFilename(), "rad-old");
+  // Another element's page lists no missing entry of this one.
+  editor->SelectNode(4);
+  EXPECT_EQ(car.count(), 3);  // " none", "big-rad", "RAD"
+  EXPECT_EQ(model.count(), 4);
+  EXPECT_EQ(model.itemText(3).toStdString(), "rad-old (missing)");
+
+  model.setFocus();
+  QTest::keyClick(&model, Qt::Key_Home);  // picks " none" as a user does
+  EXPECT_EQ(model.currentText().toStdString(), " none");
+  editor->SelectNode(1);
+  EXPECT_EQ(edited.ModelVKQFilename(), " none");
+  EXPECT_TRUE(Fake().messages.empty()) << Fake().messages.front().text;
 }
 
 }  // namespace
