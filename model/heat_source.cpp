@@ -7,7 +7,26 @@
 
 namespace ox {
 
-CHeatSource::CHeatSource() { channels_->Add("TOutPrimary", "TOutPrimary", "deg C", 80, 120, 2, 2); }
+namespace {
+
+void AddDefaultChannels(CChannels& channels) { channels.Add("TOutPrimary", "TOutPrimary", "deg C", 80, 120, 2, 2); }
+
+// A channel as the user left it differs from the one a heat source starts with.
+bool IsDefault(const CChannel& channel) {
+  static const CChannels defaults = [] {
+    CChannels c;
+    AddDefaultChannels(c);
+    return c;
+  }();
+  if (!defaults.Contains(channel.Key)) return false;
+  const CChannel& d = defaults.Item(channel.Key);
+  return channel.LongName == d.LongName && channel.Min == d.Min && channel.Max == d.Max &&
+         channel.ContourStep == d.ContourStep && channel.Index == d.Index;
+}
+
+}  // namespace
+
+CHeatSource::CHeatSource() { AddDefaultChannels(*channels_); }
 
 void CHeatSource::SetCoolantTypePrimary(int32_t type) {
   coolantTypePrimary_ = ToInt16(type);
@@ -129,6 +148,8 @@ void CHeatSource::ReadData(const std::string& fileName, const std::string& secti
     SetSpecificHeatCapacityPrime(
         store.GetNumber(section + ":SPECIFIC HEAT CAP COLD", specificHeatCapacityPrime_));
     SetTInPrimary(store.GetNumber(section + ":T IN"));
+    // The channel ranges the user chose, where the block holds them.
+    channels_->ReadData(fileName, section);
     isCalculated_ = false;
   } catch (...) {
     PassOnAs("CHeatSource.ReadData");
@@ -149,6 +170,10 @@ void CHeatSource::WriteData(const std::string& fileName, const std::string& sect
     store.SetValue(section + ":NAME", name_);
     store.SetValue(section + ":T IN", tInPrimary_);
     store.SaveFile(fileName, true);
+    // Channel ranges in the exchangers' form, only those the user changed: a block of
+    // defaults reads and writes as it always has.
+    for (const auto& channel : *channels_)
+      if (!IsDefault(*channel)) channel->WriteData(fileName, section + ":CHANNEL " + channel->Key);
   } catch (...) {
     PassOnAs("CHeatSource.WriteData");
   }

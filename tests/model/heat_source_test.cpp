@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "circuit_fixtures.h"
+#include "model/cooling_system.h"
 #include "numerics/platform.h"
 #include "store/data_file.h"
 #include "support/fake_platform.h"
@@ -245,7 +246,6 @@ TEST_F(HeatSourceFileTest, BlockRoundTrip) {
   source.SetMassFlowPrimary(3);
   source.SetName("Main engine");
   source.SetTInPrimary(88);
-  source.Channels()->Item(1).Max = 150;
   source.WriteData(file, section);
 
   ox::CDataFile store;
@@ -255,7 +255,7 @@ TEST_F(HeatSourceFileTest, BlockRoundTrip) {
                                          section + ":IS ENGINE",       section + ":KEY",
                                          section + ":MASS FLOW PRIME", section + ":NAME",
                                          section + ":T IN"};
-  EXPECT_EQ(store.Keys(), keys);  // no specific heat capacity, no channels
+  EXPECT_EQ(store.Keys(), keys);  // no specific heat capacity; channels as they start: none
   EXPECT_EQ(store.GetText(section + ":FILEVERSION"), "C HEAT SOURCE 1.0");
 
   CHeatSource read;
@@ -272,6 +272,50 @@ TEST_F(HeatSourceFileTest, BlockRoundTrip) {
   EXPECT_EQ(read.Channels()->Item(1).Max, 120);
   EXPECT_DOUBLE_EQ(read.TOutPrimary(), 88 + 120 / (2.1 * 3));
   EXPECT_TRUE(Fake().messages.empty());
+}
+
+// The range chosen for an engine block's channel (Select Channel) is written in its block
+// with the exchangers' channel tags and read back; only a channel that differs from how
+// it starts is written.
+TEST_F(HeatSourceFileTest, AChannelRangeTheUserChoseIsWrittenAndReadBack) {
+  CHeatSource source;
+  source.SetIsEngine(true);
+  ox::CChannel& channel = source.Channels()->Item("TOutPrimary");
+  channel.Min = 60;
+  channel.Max = 150;
+  channel.ContourStep = 5;
+  source.WriteData(file, section);
+
+  ox::CDataFile store;
+  store.LoadFile(file);
+  const std::string block = section + ":CHANNEL TOutPrimary";
+  EXPECT_EQ(store.GetText(block + ":FILEVERSION"), "C CHANNEL 1.0");
+  EXPECT_EQ(store.GetNumber(block + ":MAX"), 150);
+  EXPECT_EQ(store.GetText(block + ":KEY"), "TOutPrimary");
+
+  CHeatSource read;
+  read.ReadData(file, section);
+  const ox::CChannel& back = read.Channels()->Item("TOutPrimary");
+  EXPECT_EQ(back.Min, 60);
+  EXPECT_EQ(back.Max, 150);
+  EXPECT_EQ(back.ContourStep, 5);
+  EXPECT_EQ(back.Units, "deg C");
+  EXPECT_EQ(read.Channels()->Count(), 1);
+  EXPECT_TRUE(Fake().messages.empty());
+}
+
+// The bundled example never chose a heat source's range: it reads and writes exactly as
+// it did before channel ranges of heat sources were kept.
+TEST(HeatSourceFile, TheBundledExamplesReadAndWriteAsBefore) {
+  oxtest::TempDir dir;
+  for (const char* name : {"race-car.csy", "minimal.csy"}) {
+    SCOPED_TRACE(name);
+    auto doc = ox::CCoolingSystem::MakeDefault();
+    doc->ReadData(std::string(OX_SOURCE_DIR "/examples/") + name);
+    const std::string written = dir.File(name);
+    doc->WriteData(written);
+    EXPECT_EQ(oxtest::ReadAll(written), oxtest::ReadAll(std::string(OX_SOURCE_DIR "/examples/") + name));
+  }
 }
 
 TEST_F(HeatSourceFileTest, AnotherVersionWarnsAndStillLoadsAndAStoredCapacityWins) {
