@@ -99,7 +99,9 @@ void MatrixGrids::Resize(int newRows, int newCols) {
   rows = newRows;
   cols = newCols;
   heatTransfer.Resize(rows + 1, cols + 1);
-  pressureDrop.Resize(rows, 2);
+  // A file's pressure drop table may hold more rows than its heat transfer table: they
+  // are kept while the tables grow.
+  pressureDrop.Resize(std::max(rows, pressureDrop.Rows() > rows ? pressureDrop.Rows() : rows), 2);
 }
 
 // --- Size and typing ---------------------------------------------------------------------
@@ -164,14 +166,19 @@ std::string ValidateMatrixGrids(const MatrixGrids& g) {
 
   std::string pd;
   ok = true;
-  for (int i = 0; i < g.rows && ok; ++i)
+  for (int i = 0; i < g.pressureDrop.Rows() && ok; ++i)
     for (int j = 0; j < 2 && ok; ++j) ok = Positive(g.pressureDrop.At(i, j));
   if (!ok)
     pd = "Pressure drop table:" + std::string(kBreak) + std::string(20, '-') + kBreak + kBreak +
          "All PD values must be greater than 0.";
 
-  if (pd.empty() || ht.empty()) return pd + ht;
-  return pd + kBreak + kBreak + ht;
+  std::string report = pd.empty() || ht.empty() ? pd + ht : pd + kBreak + kBreak + ht;
+  const std::string mismatch = PrimaryRangeMismatch(g);
+  if (!mismatch.empty()) {
+    if (!report.empty()) report += std::string(kBreak) + kBreak;
+    report += "Primary flow values:" + std::string(kBreak) + std::string(20, '-') + kBreak + kBreak + mismatch;
+  }
+  return report;
 }
 
 Table2D HeatTransferTable(const MatrixGrids& g) {
@@ -183,9 +190,10 @@ Table2D HeatTransferTable(const MatrixGrids& g) {
 }
 
 Table2D PressureDropTable(const MatrixGrids& g) {
-  if (g.rows < 1) return {};
-  Table2D table(g.rows - 1, 1);
-  for (int i = 0; i < g.rows; ++i)
+  const int rows = g.pressureDrop.Rows();
+  if (rows < 1) return {};
+  Table2D table(rows - 1, 1);
+  for (int i = 0; i < rows; ++i)
     for (int j = 0; j < 2; ++j) table.At(i, j) = ToNumber(g.pressureDrop.At(i, j));
   return table;
 }
@@ -235,6 +243,9 @@ MatrixGrids GridsFromContent(const MatrixFileContent& content) {
   if (pd && !ht) ht = Table2D(pd->UBound1() + 1, 1);
   const int rows = ht ? ht->UBound1() : 0, cols = ht ? ht->UBound2() : 0;
   MatrixGrids grids = MatrixGrids::Empty(rows == 0 ? 2 : rows, cols == 0 ? 2 : cols);
+  // Every row of the pressure drop table is shown (and saved again), as many as it has.
+  if (content.pressureDrop && !content.pressureDrop->Empty())
+    grids.pressureDrop.Resize(content.pressureDrop->UBound1() + 1, 2);
   // Only loaded tables fill cells; a table made up for a missing one stays empty.
   if (content.heatTransfer && !content.heatTransfer->Empty()) {
     const Table2D& t = *content.heatTransfer;
@@ -244,7 +255,7 @@ MatrixGrids GridsFromContent(const MatrixFileContent& content) {
   }
   if (content.pressureDrop && !content.pressureDrop->Empty()) {
     const Table2D& t = *content.pressureDrop;
-    for (int i = 0; i <= std::min(t.UBound1(), grids.rows - 1); ++i)
+    for (int i = 0; i <= std::min(t.UBound1(), grids.pressureDrop.Rows() - 1); ++i)
       for (int j = 0; j <= std::min(t.UBound2(), 1); ++j) grids.pressureDrop.At(i, j) = GridText(t.At(i, j));
   }
   return grids;
@@ -365,7 +376,7 @@ PastePlan PlanPaste(const MatrixGrids& grids, MatrixTable table, int row, int co
                      " columns wide.";
       return plan;
     }
-    needRows = std::max(grids.rows, row + height);
+    needRows = row + height > grids.pressureDrop.Rows() ? std::max(grids.rows, row + height) : grids.rows;
   }
   if (needRows > kMatrixMaxSize || needCols > kMatrixMaxSize) {
     plan.refusal = "The pasted block would need more than " + std::to_string(kMatrixMaxSize) + " rows or columns.";
@@ -470,7 +481,7 @@ std::string FormatMatrixCsv(const std::string& description, const MatrixGrids& g
     out << "\r\n";
   }
   out << "PDData\r\n";
-  for (int i = 0; i < g.rows; ++i)
+  for (int i = 0; i < g.pressureDrop.Rows(); ++i)
     out << CsvNumber(g.pressureDrop.At(i, 0)) << ',' << CsvNumber(g.pressureDrop.At(i, 1)) << "\r\n";
   return out.str();
 }
@@ -641,7 +652,7 @@ MatrixPreview PreviewOf(const MatrixGrids& g) {
   }
   preview.pressureDrop.label = "pressure drop coefficient";
   RisingAxis velocity;
-  for (int i = 0; i < g.rows; ++i) {
+  for (int i = 0; i < g.pressureDrop.Rows(); ++i) {
     const std::string& xt = g.pressureDrop.At(i, 0);
     const std::string& yt = g.pressureDrop.At(i, 1);
     if (Trim(xt).empty()) continue;
@@ -653,7 +664,34 @@ MatrixPreview PreviewOf(const MatrixGrids& g) {
     preview.pressureDrop.points.push_back({v, y, bad});
     if (bad) ++preview.badPoints;
   }
+  preview.rangeMismatch = PrimaryRangeMismatch(g);
   return preview;
+}
+
+std::string PrimaryRangeMismatch(const MatrixGrids& g) {
+  // The first and last value of each table's primary flow column, empty cells skipped;
+  // nothing for a column with a value that is no positive number (a fault reported of
+  // its own).
+  auto range = [](const TextGrid& grid, int first, int last) -> std::optional<std::pair<double, double>> {
+    std::optional<double> low, high;
+    for (int i = first; i <= last; ++i) {
+      const std::string& text = grid.At(i, 0);
+      if (Trim(text).empty()) continue;
+      if (!IsNumeric(text) || !(ToNumber(text) > 0)) return std::nullopt;
+      if (!low) low = ToNumber(text);
+      high = ToNumber(text);
+    }
+    if (!low) return std::nullopt;
+    return std::make_pair(*low, *high);
+  };
+  const auto ht = range(g.heatTransfer, 1, g.heatTransfer.Rows() - 1);
+  const auto pd = range(g.pressureDrop, 0, g.pressureDrop.Rows() - 1);
+  if (!ht || !pd || *ht == *pd) return "";
+  // A lookup beyond the end of either table takes that table's last value, so the two
+  // tables disagree over the flows one covers and the other does not.
+  return "The heat transfer table's primary flow values run from " + FormatGeneral(ht->first) + " to " +
+         FormatGeneral(ht->second) + ", the pressure drop table's from " + FormatGeneral(pd->first) + " to " +
+         FormatGeneral(pd->second) + ". Beyond the end of either table its last value is used.";
 }
 
 }  // namespace ox

@@ -14,8 +14,6 @@ namespace ox {
 // The texts the editor shows.
 inline constexpr const char* kMatrixSizeMustBePositive = "Both grid sizes must be greater than 0";
 inline constexpr const char* kMatrixSizeResetQuestion = "Changing grid size will reset all data. Proceed anyway?";
-inline constexpr const char* kMatrixUnsavedQuestion =
-    "The matrix data have been changed. Save the changes before going on?";
 inline constexpr const char* kMatrixEditorSection = "EditMatrixFile";
 inline constexpr int kMatrixDefaultRows = 5;
 inline constexpr int kMatrixDefaultCols = 3;
@@ -44,14 +42,16 @@ class TextGrid {
 
 // The editor's two grids. R primary flow values (rows), C secondary flow values.
 // heatTransfer: R + 1 rows by C + 1 columns, row 0 the secondary flows, column 0 the
-// primary flows, (0, 0) unused. pressureDrop: R rows by 2 columns (flow, coefficient).
+// primary flows, (0, 0) unused. pressureDrop: R rows by 2 columns (flow, coefficient),
+// or as many rows as the pressure drop table of the file opened holds.
 struct MatrixGrids {
   int rows = 0, cols = 0;
   TextGrid heatTransfer, pressureDrop;
 
   // Empty grids of R x C values.
   static MatrixGrids Empty(int rows, int cols);
-  // Grows or shrinks both grids to R x C values, keeping the texts that still fit.
+  // Grows or shrinks both grids to R x C values, keeping the texts that still fit; a
+  // pressure drop grid longer than R rows keeps its rows.
   void Resize(int rows, int cols);
   bool operator==(const MatrixGrids&) const = default;
 };
@@ -85,11 +85,16 @@ struct TypingStep {
 TypingStep TypeInCell(const std::string& text, GridKey key, char ch, int row, int rowCount, bool locked);
 
 // The report of the checks before saving (pressure drop block, then heat transfer
-// block), empty when every value reads as a number greater than 0.
+// block, then the primary flow ranges when they differ), empty when every value reads as
+// a number greater than 0 and both tables span the same primary flows.
 std::string ValidateMatrixGrids(const MatrixGrids& grids);
+// Where the primary flow values of the two tables (the face velocities of a radiator)
+// start or end apart, so that the lookups clamp one table where they do not clamp the
+// other: the sentence saying so; "" when they agree or a table has no values.
+std::string PrimaryRangeMismatch(const MatrixGrids& grids);
 
-// The tables a save writes: "HTData" rows 0..R, columns 0..C; "PDData" rows 0..R-1,
-// columns 0 and 1. Cell texts are read tolerantly (no number is 0).
+// The tables a save writes: "HTData" rows 0..R, columns 0..C; "PDData" every row of the
+// pressure drop grid, columns 0 and 1. Cell texts are read tolerantly (no number is 0).
 Table2D HeatTransferTable(const MatrixGrids& grids);
 Table2D PressureDropTable(const MatrixGrids& grids);
 
@@ -172,6 +177,7 @@ struct MatrixPreview {
   std::vector<PreviewCurve> heatTransfer;  // one per secondary flow column
   PreviewCurve pressureDrop;
   int badPoints = 0;
+  std::string rangeMismatch;  // PrimaryRangeMismatch
 };
 // Empty cells are left out; other texts are read tolerantly.
 MatrixPreview PreviewOf(const MatrixGrids& grids);

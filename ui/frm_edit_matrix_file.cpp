@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,12 +13,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <filesystem>
 
 #include "app/file_services.h"
 #include "app/help_topics.h"
@@ -135,8 +136,6 @@ frmEditMatrixFile::frmEditMatrixFile(QWidget* parent) : QDialog(parent) {
     });
   }
   connect(tabs_, &QTabWidget::currentChanged, this, [this] { RedrawPreview(); });
-  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-  connect(f1, &QShortcut::activated, this, &frmEditMatrixFile::mnuHelpMatrixFiles_Click);
   resize(680, 640);
 }
 
@@ -190,10 +189,11 @@ QAction* frmEditMatrixFile::MenuItem(const QString& name) const { return findChi
 void frmEditMatrixFile::Load() {
   RestorePlacement(*this, parentWidget(), ox::kMatrixEditorSection, "Left", "Top");
   tabs_->setCurrentIndex(0);
-  txtRows_->setValue(static_cast<int>(
-      ox::ToNumber(ox::GetSetting(ox::kMatrixEditorSection, "NRows", std::to_string(ox::kMatrixDefaultRows)))));
-  txtCols_->setValue(static_cast<int>(
-      ox::ToNumber(ox::GetSetting(ox::kMatrixEditorSection, "NCols", std::to_string(ox::kMatrixDefaultCols)))));
+  // A hand-edited size beyond any table (or no number) gives way to the default.
+  txtRows_->setValue(static_cast<int>(ox::SettingNumber(ox::kMatrixEditorSection, "NRows", ox::kMatrixDefaultRows,
+                                                        1, ox::kMatrixMaxSize)));
+  txtCols_->setValue(static_cast<int>(ox::SettingNumber(ox::kMatrixEditorSection, "NCols", ox::kMatrixDefaultCols,
+                                                        1, ox::kMatrixMaxSize)));
   ApplyGridSize();
   // A stored size the rules refuse (0, or beyond the largest) still gives a grid.
   if (rows_ == 0) {
@@ -259,13 +259,16 @@ void frmEditMatrixFile::SetModified(bool modified) {
 void frmEditMatrixFile::UpdateCaption() {
   QString title = "Matrix Data Editor";
   if (!fileName_.empty()) title += " - " + QString::fromStdString(FileNameOnly(fileName_));
+  else if (untitled_) title += " - Untitled";
   if (modified_) title += " *";
   setWindowTitle(title);
 }
 
 bool frmEditMatrixFile::ConfirmDiscard() {
   if (!modified_) return true;
-  switch (ox::Platform().MessageBox(ox::kMatrixUnsavedQuestion, ox::MsgIcon::Question, ox::MsgButtons::YesNoCancel)) {
+  const std::string title = fileName_.empty() ? "Untitled" : FileNameOnly(fileName_);
+  switch (ox::Platform().MessageBox("Save changes to " + title + "?", ox::MsgIcon::Exclamation,
+                                    ox::MsgButtons::SaveDiscardCancel)) {
     case ox::MsgResult::Yes: return mnuFSave_Click();
     case ox::MsgResult::No: return true;
     default: return false;
@@ -275,6 +278,9 @@ bool frmEditMatrixFile::ConfirmDiscard() {
 bool frmEditMatrixFile::mnuFNew_Click() {
   if (!ConfirmDiscard()) return false;
   ShowGrids(ox::MatrixGrids::Empty(rows_, cols_));
+  // A new table belongs to no file: Save asks for a name rather than writing over the
+  // file opened before.
+  Untitled();
   SetModified(false);
   return true;
 }
@@ -305,6 +311,7 @@ bool frmEditMatrixFile::OpenFile(const std::string& fileName) {
   txtDescription_->setText(QString::fromStdString(content.description));
   txtDescription_->setCursorPosition(0);
   fileName_ = fileName;
+  untitled_ = false;
   SetModified(false);
   return true;
 }
@@ -322,8 +329,15 @@ bool frmEditMatrixFile::SaveTo(const std::string& fileName) {
     return false;
   }
   fileName_ = fileName;
+  untitled_ = false;
   SetModified(false);
   return true;
+}
+
+void frmEditMatrixFile::Untitled() {
+  fileName_.clear();
+  untitled_ = true;
+  heatTransferLoaded_ = pressureDropLoaded_ = false;
 }
 
 bool frmEditMatrixFile::mnuFSave_Click() {
@@ -334,7 +348,13 @@ bool frmEditMatrixFile::mnuFSave_Click() {
 bool frmEditMatrixFile::mnuFSaveAs_Click() {
   std::string name = fileName_;
   if (!ox::FileNameDialog("SAVE", ox::kMatrixFilter, name)) return false;
-  return SaveTo(ox::MatrixSaveName(name));
+  // The file dialog asked about the name chosen; the file written may be another.
+  const std::string target = ox::MatrixSaveName(name);
+  if (target != name && std::filesystem::exists(std::filesystem::path(target)) &&
+      ox::Platform().MessageBox(FileNameOnly(target) + " already exists. Replace it?", ox::MsgIcon::Exclamation,
+                                ox::MsgButtons::YesNo) != ox::MsgResult::Yes)
+    return false;
+  return SaveTo(target);
 }
 
 bool frmEditMatrixFile::mnuFImportCsv_Click() {
@@ -366,6 +386,7 @@ bool frmEditMatrixFile::ImportCsv(const std::string& fileName) {
   }
   ShowGrids(csv.grids);
   if (csv.hasDescription) txtDescription_->setText(QString::fromStdString(csv.description));
+  Untitled();
   SetModified(true);
   return true;
 }
@@ -442,6 +463,15 @@ void frmEditMatrixFile::SaveSettings() {
   SavePlacement(*this, ox::kMatrixEditorSection, "Left", "Top");
   ox::SaveSetting(ox::kMatrixEditorSection, "NRows", txtRows_->text().toStdString());
   ox::SaveSetting(ox::kMatrixEditorSection, "NCols", txtCols_->text().toStdString());
+}
+
+void frmEditMatrixFile::keyPressEvent(QKeyEvent* event) {
+  // F1 from anywhere in the window, whichever field has the focus.
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    mnuHelpMatrixFiles_Click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void frmEditMatrixFile::reject() {

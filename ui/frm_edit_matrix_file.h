@@ -71,6 +71,7 @@ class frmEditMatrixFile : public QDialog {
   // Escape, the title bar's close button and File > Close: asks about unsaved changes,
   // then keeps the window's place and sizes.
   void reject() override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildMenus(QMenuBar* bar);
@@ -80,6 +81,8 @@ class frmEditMatrixFile : public QDialog {
   // Checks the grids (warning window on doubtful values) and writes the file.
   bool SaveTo(const std::string& fileName);
   void SetModified(bool modified);
+  // The table belongs to no file (New, Import CSV): the caption says "Untitled".
+  void Untitled();
   void UpdateCaption();
   void RedrawPreview();
   void SaveSettings();
@@ -95,6 +98,7 @@ class frmEditMatrixFile : public QDialog {
   bool heatTransferLoaded_ = false, pressureDropLoaded_ = false;
   std::string fileName_;
   bool modified_ = false;
+  bool untitled_ = false;
   bool applyingSize_ = false;
 };
 

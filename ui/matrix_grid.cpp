@@ -25,6 +25,8 @@ MatrixGrid::MatrixGrid(bool heatTransfer, QWidget* parent) : QTableWidget(parent
   const double dpi = s && s->logicalDotsPerInchX() > 0 ? s->logicalDotsPerInchX() : 96.0;
   horizontalHeader()->setDefaultSectionSize(static_cast<int>(kColumnTwips * dpi / 1440.0 + 0.5));
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  // Moving to another cell ends the edit of the one left.
+  connect(this, &QTableWidget::currentCellChanged, this, [this] { editRow_ = editCol_ = -1; });
 }
 
 void MatrixGrid::Shade(int row, int col) {
@@ -40,6 +42,7 @@ void MatrixGrid::Shade(int row, int col) {
 
 void MatrixGrid::Show(const ox::TextGrid& texts) {
   QSignalBlocker quiet(this);
+  editRow_ = editCol_ = -1;
   clearContents();
   setRowCount(texts.Rows());
   setColumnCount(texts.Cols());
@@ -89,6 +92,18 @@ void MatrixGrid::keyPressEvent(QKeyEvent* event) {
       break;
   }
   const int row = currentRow(), col = currentColumn();
+  if (event->key() == Qt::Key_Escape) {
+    // Escape takes back what was typed into this cell; with nothing typed it is the
+    // window's.
+    if (row < 0 || row != editRow_ || col != editCol_) {
+      event->ignore();
+      return;
+    }
+    if (QTableWidgetItem* cell = item(row, col)) cell->setText(editOriginal_);
+    editRow_ = editCol_ = -1;
+    emit Edited();
+    return;
+  }
   if (row < 0 || col < 0) return;
   ox::GridKey key = ox::GridKey::Other;
   char ch = 0;
@@ -103,8 +118,17 @@ void MatrixGrid::keyPressEvent(QKeyEvent* event) {
   }
   QTableWidgetItem* cell = item(row, col);
   const std::string text = cell ? cell->text().toStdString() : std::string();
+  if (key == ox::GridKey::Other && event->key() != Qt::Key_Space && event->text().isEmpty()) {
+    event->ignore();  // F1 and the like are the window's
+    return;
+  }
   const ox::TypingStep step = ox::TypeInCell(text, key, ch, row, rowCount(), IsLocked(row, col));
   if (step.changed && cell) {
+    if (row != editRow_ || col != editCol_) {
+      editRow_ = row;
+      editCol_ = col;
+      editOriginal_ = cell->text();
+    }
     cell->setText(QString::fromStdString(step.text));
     emit Edited();
   }

@@ -1,6 +1,7 @@
 #pragma once
 // MatrixGrid: a grid of a matrix data table, typed into cell by cell as the editor's
-// rules say (digits and , - . / : ; append, Backspace clears, Enter moves down), with
+// rules say (digits and , - . / : ; append, Backspace clears, Enter moves down, Escape
+// takes back what was typed into the cell), with
 // header cells shaded, Ctrl+C copying the selection as tab-separated text and Ctrl+V
 // handing a paste to the window that owns the grid.
 #include <QTableWidget>
@@ -34,6 +35,9 @@ class MatrixGrid : public QTableWidget {
  private:
   void Shade(int row, int col);
   bool heatTransfer_;
+  // The cell typed into since it became current, and its text before: Escape gives it back.
+  int editRow_ = -1, editCol_ = -1;
+  QString editOriginal_;
 };
 
 }  // namespace oxui

@@ -74,6 +74,7 @@ MatrixPreview::MatrixPreview(QWidget* parent) : QWidget(parent) {
   Prepare(plotHt_, "Primary flow", "HTC (kW/C.m2)", true);
   Prepare(plotPd_, "Face velocity (m/s)", "Loss coefficient", false);
   lblSummary_ = new QLabel(this);
+  lblSummary_->setWordWrap(true);
   lblSummary_->setObjectName("lblPreviewSummary");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -107,14 +108,18 @@ void MatrixPreview::Show(const ox::MatrixPreview& preview) {
   }
   int badAxes = 0;
   for (const ox::PreviewCurve& curve : preview.heatTransfer) badAxes += curve.badLabel ? 1 : 0;
-  if (preview.badPoints == 0 && badAxes == 0) {
+  const QString mismatch = QString::fromStdString(preview.rangeMismatch);
+  if (preview.badPoints == 0 && badAxes == 0 && mismatch.isEmpty()) {
     lblSummary_->setText("All points look plausible: positive values over rising flows.");
     lblSummary_->setStyleSheet("");
   } else {
-    QString text = QString("%1 point(s) ringed in red: a value or flow that is not positive, or a flow that does not "
-                           "rise.")
-                       .arg(preview.badPoints);
+    QString text;
+    if (preview.badPoints > 0 || badAxes > 0)
+      text = QString("%1 point(s) ringed in red: a value or flow that is not positive, or a flow that does not "
+                     "rise.")
+                 .arg(preview.badPoints);
     if (badAxes > 0) text += QString(" %1 secondary flow value(s) do not rise (dashed red curves).").arg(badAxes);
+    if (!mismatch.isEmpty()) text += (text.isEmpty() ? "" : " ") + mismatch;
     lblSummary_->setText(text);
     lblSummary_->setStyleSheet("color: rgb(200, 0, 0);");
   }

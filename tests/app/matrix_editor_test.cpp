@@ -158,6 +158,47 @@ TEST(MatrixValidation, EachFaultGivesItsMessageInItsBlock) {
   }
 }
 
+// Tables whose primary flows (face velocities) end apart clamp one lookup where the other
+// runs on: told in the report, with nothing said where the ranges agree.
+TEST(MatrixValidation, PrimaryFlowsThatEndApartAreReported) {
+  MatrixGrids g = Filled();
+  g.pressureDrop.At(1, 0) = "8";
+  const std::string sentence =
+      "The heat transfer table's primary flow values run from 5 to 10, the pressure drop table's from 5 to 8. "
+      "Beyond the end of either table its last value is used.";
+  EXPECT_EQ(ox::PrimaryRangeMismatch(g), sentence);
+  EXPECT_EQ(ox::ValidateMatrixGrids(g), "Primary flow values:\r\n--------------------\r\n\r\n" + sentence);
+  EXPECT_EQ(ox::PreviewOf(g).rangeMismatch, sentence);
+  // Rows in between may differ; the ends decide. Empty cells do not count.
+  g = Filled();
+  g.pressureDrop.Resize(3, 2);
+  g.pressureDrop.At(2, 0) = g.pressureDrop.At(1, 0);
+  g.pressureDrop.At(2, 1) = "0.7";
+  g.pressureDrop.At(1, 0) = "7";
+  EXPECT_EQ(ox::PrimaryRangeMismatch(g), "");
+  g.heatTransfer.At(2, 0) = "";
+  EXPECT_NE(ox::PrimaryRangeMismatch(g), "");
+}
+
+// A pressure drop table longer than the heat transfer table is shown and saved whole.
+TEST(MatrixGridsTest, APressureDropTableLongerThanTheHeatTransferTableKeepsItsRows) {
+  ox::MatrixFileContent content;
+  content.heatTransfer = ox::HeatTransferTable(Filled());
+  ox::Table2D pd(3, 1);
+  for (int i = 0; i < 4; ++i) pd.At(i, 0) = 5.0 * (i + 1), pd.At(i, 1) = 0.5 + 0.05 * i;
+  content.pressureDrop = pd;
+  const MatrixGrids g = ox::GridsFromContent(content);
+  EXPECT_EQ(g.rows, 2);
+  EXPECT_EQ(g.pressureDrop.Rows(), 4);
+  EXPECT_EQ(g.pressureDrop.At(3, 0), "20");
+  EXPECT_EQ(ox::PressureDropTable(g), pd);
+  // Growing the tables for a paste keeps the longer table's rows.
+  MatrixGrids grown = g;
+  grown.Resize(3, 2);
+  EXPECT_EQ(grown.pressureDrop.Rows(), 4);
+  EXPECT_EQ(grown.pressureDrop.At(3, 1), g.pressureDrop.At(3, 1));
+}
+
 class MatrixFileTest : public testing::Test {
  protected:
   oxtest::TempDir dir;

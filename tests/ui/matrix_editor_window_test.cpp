@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <filesystem>
 #include <qcustomplot.h>
 
 #include "app/matrix_editor.h"
@@ -290,7 +291,8 @@ TEST_F(MatrixEditor, UnsavedChangesAreAskedAboutOnNewOpenAndClose) {
   Fake().answers.push_back(ox::MsgResult::Cancel);
   EXPECT_FALSE(editor.mnuFNew_Click());
   EXPECT_EQ(Cell(editor.HeatTransferGrid(), 1, 1), "42");
-  EXPECT_EQ(Fake().Texts().back(), "The matrix data have been changed. Save the changes before going on?");
+  EXPECT_EQ(Fake().Texts().back(), "Save changes to Untitled?");
+  EXPECT_EQ(Fake().messages.back().buttons, ox::MsgButtons::SaveDiscardCancel);
 
   Fake().answers.push_back(ox::MsgResult::Cancel);
   EXPECT_FALSE(editor.mnuFOpen_Click());
@@ -332,13 +334,143 @@ TEST_F(MatrixEditor, PreviewDrawsACurvePerSecondaryFlowAndRingsDoubtfulPoints) {
 
 TEST_F(MatrixEditor, HelpMenuToolbarAndF1OpenTheMatrixFilesTopic) {
   editor.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-  editor.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
   editor.MenuItem("mnuHelpMatrixFiles")->trigger();
   editor.findChild<QAction*>("help")->trigger();
-  QTest::keyClick(&editor, Qt::Key_F1);
-  EXPECT_EQ(Fake().helpTopics, (std::vector<int>{24, 24, 24}));
+  // F1 in a grid or a field reaches the window, whichever window the system thinks is
+  // active.
+  QTest::keyClick(&editor.HeatTransferGrid(), Qt::Key_F1);
+  QTest::keyClick(&editor.DescriptionBox(), Qt::Key_F1);
+  EXPECT_EQ(Fake().helpTopics, (std::vector<int>{24, 24, 24, 24}));
+}
+
+// New and Import CSV give a table of no file: Save asks for a name instead of writing
+// over the file opened before, whose name no longer stands in the caption.
+TEST_F(MatrixEditor, NewAndImportGiveAnUntitledTableThatSaveNeverWritesOverTheOpenedFile) {
+  const std::string opened = dir.File("RAD.vkq");
+  oxtest::WriteRadiatorMatrix(opened);
+  const std::string before = oxtest::ReadAll(opened);
+  ASSERT_TRUE(editor.OpenFile(opened));
+  const std::string csv = dir.File("rad.csv");
+  ASSERT_TRUE(editor.ExportCsv(csv));
+  EXPECT_EQ(editor.windowTitle().toStdString(), "Matrix Data Editor - RAD.vkq");
+  ASSERT_TRUE(editor.mnuFNew_Click());
+  EXPECT_EQ(editor.windowTitle().toStdString(), "Matrix Data Editor - Untitled");
+  EXPECT_EQ(editor.FileName(), "");
+  ShowValid();
+  editor.MenuItem("mnuFSave")->trigger();  // Save As, cancelled
+  ASSERT_EQ(Fake().dialogCalls.size(), 1u);
+  EXPECT_EQ(Fake().dialogCalls[0].title, "Save");
+  EXPECT_EQ(oxtest::ReadAll(opened), before);
+
+  ASSERT_TRUE(editor.OpenFile(opened));
+  ASSERT_TRUE(editor.ImportCsv(csv));
+  EXPECT_EQ(editor.windowTitle().toStdString(), "Matrix Data Editor - Untitled *");
+  editor.findChild<QAction*>("save")->trigger();
+  EXPECT_EQ(Fake().dialogCalls.size(), 2u);
+  EXPECT_EQ(oxtest::ReadAll(opened), before);
+}
+
+// Save As "radiator.txt" writes radiator.vkq: when that file exists, it is asked about.
+TEST_F(MatrixEditor, SaveAsAsksBeforeReplacingTheFileItWillActuallyWrite) {
+  ShowValid();
+  const std::string existing = dir.File("radiator.vkq");
+  oxtest::WriteAll(existing, "kept");
+  Fake().fileAnswers.push_back(dir.File("radiator.txt"));
+  Fake().answers.push_back(ox::MsgResult::No);
+  EXPECT_FALSE(editor.mnuFSaveAs_Click());
+  ASSERT_EQ(Fake().Texts(), (std::vector<std::string>{"radiator.vkq already exists. Replace it?"}));
+  EXPECT_EQ(Fake().messages[0].buttons, ox::MsgButtons::YesNo);
+  EXPECT_EQ(oxtest::ReadAll(existing), "kept");
+  EXPECT_EQ(editor.FileName(), "");
+
+  Fake().fileAnswers.push_back(dir.File("radiator.txt"));  // answered Yes
+  EXPECT_TRUE(editor.mnuFSaveAs_Click());
+  EXPECT_EQ(StoredTable(existing, "PDData").UBound1(), 1);
+  EXPECT_EQ(editor.FileName(), existing);
+}
+
+// A file whose pressure drop table holds more rows than its heat transfer table shows
+// them all and, opened and saved without a change, keeps every number of both tables.
+TEST_F(MatrixEditor, OpenAndSaveKeepEveryRowOfBothTables) {
+  ox::Table2D ht(2, 2), pd(4, 1);
+  const double htValues[3][3] = {{0, 0.5, 1}, {5, 0.2, 0.3}, {25, 0.35, 0.5}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) ht.At(i, j) = htValues[i][j];
+  const double pdValues[5][2] = {{5, 0.5}, {10, 0.6}, {15, 0.65}, {20, 0.7}, {25, 0.72}};
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 2; ++j) pd.At(i, j) = pdValues[i][j];
+  const std::string path = dir.File("long-pd.vkq");
+  ox::CDataFile file;
+  file.InitialiseStore("MATRIX 1.0", {});
+  file.SetValue("DESCRIPTION", "five pressure drop rows");
+  file.SetArray("HTData", ht);
+  file.SetArray("PDData", pd);
+  file.SaveFile(path, false);
+  const std::string before = oxtest::ReadAll(path);
+
+  ASSERT_TRUE(editor.OpenFile(path));
+  EXPECT_EQ(editor.Rows(), 2);
+  EXPECT_EQ(editor.PressureDropGrid().rowCount(), 5);
+  EXPECT_EQ(Cell(editor.PressureDropGrid(), 4, 0), "25");
+  ASSERT_TRUE(editor.mnuFSave_Click());
+  EXPECT_EQ(StoredTable(path, "PDData"), pd);
+  EXPECT_EQ(StoredTable(path, "HTData"), ht);
+  EXPECT_EQ(oxtest::ReadAll(path), before);
+  EXPECT_TRUE(Fake().messages.empty()) << Fake().messages[0].text;
+}
+
+// Velocities of the two tables that end apart (22 against 25 m/s) are pointed out in the
+// preview and asked about before saving.
+TEST_F(MatrixEditor, TablesWhosePrimaryFlowsEndApartAreReportedInThePreviewAndOnSave) {
+  ShowValid();
+  editor.PressureDropGrid().item(1, 0)->setText("8");  // the heat transfer rows end at 10
+  editor.Tabs().setCurrentIndex(2);
+  EXPECT_NE(editor.Preview().Summary().toStdString().find(
+                "The heat transfer table's primary flow values run from 5 to 10, the pressure drop table's from 5 to 8."),
+            std::string::npos)
+      << editor.Preview().Summary().toStdString();
+  oxtest::WarnAnswers answers(false);
+  Fake().fileAnswers.push_back(dir.File("apart.vkq"));
+  EXPECT_FALSE(editor.mnuFSaveAs_Click());
+  ASSERT_EQ(answers.reports.size(), 1u);
+  EXPECT_NE(answers.reports[0].find("Primary flow values:"), std::string::npos) << answers.reports[0];
+  EXPECT_FALSE(std::filesystem::exists(dir.File("apart.vkq")));
+}
+
+// Escape in a grid cell takes back what was typed into it and leaves the window open;
+// with nothing typed it is the window's Escape.
+TEST_F(MatrixEditor, EscapeInACellCancelsThatCellsEditNotTheWindow) {
+  ShowValid();
+  editor.show();
+  oxui::MatrixGrid& grid = editor.HeatTransferGrid();
+  grid.setFocus();
+  grid.setCurrentCell(1, 2);
+  QTest::keyClicks(&grid, "75");
+  EXPECT_EQ(Cell(grid, 1, 2), "0.375");
+  QTest::keyClick(&grid, Qt::Key_Escape);
+  EXPECT_EQ(Cell(grid, 1, 2), "0.3");
+  EXPECT_TRUE(editor.isVisible());
+  QTest::keyClick(&grid, Qt::Key_Backspace);
+  QTest::keyClicks(&grid, "4");
+  QTest::keyClick(&grid, Qt::Key_Return);  // the edit of (1, 2) ends here
+  Fake().answers.push_back(ox::MsgResult::Cancel);
+  QTest::keyClick(&grid, Qt::Key_Escape);  // nothing typed in (2, 2): the window's Escape
+  EXPECT_EQ(Cell(grid, 1, 2), "4");
+  EXPECT_EQ(Fake().Texts(), (std::vector<std::string>{"Save changes to Untitled?"}));
+  EXPECT_TRUE(editor.isVisible());
+}
+
+// Hand-edited sizes beyond any table or that are no number fall back to the defaults.
+TEST_F(MatrixEditor, StoredSizesOutOfRangeGiveTheDefaults) {
+  for (const char* rows : {"1e10", "-3", "nan", "99999999999999999999"}) {
+    SCOPED_TRACE(rows);
+    ox::SaveSetting("EditMatrixFile", "NRows", rows);
+    ox::SaveSetting("EditMatrixFile", "NCols", "4");
+    oxui::frmEditMatrixFile other;
+    other.Load();
+    EXPECT_EQ(other.Rows(), 5);
+    EXPECT_EQ(other.Cols(), 4);
+  }
 }
 
 }  // namespace
