@@ -16,8 +16,13 @@ std::string StoreOptionsPage(const OptionsPage& page, AppOptions& options) {
     const char* field;
   };
   for (const Box& box : {Box{page.cpAir, "air"}, Box{page.cpWater, "water"}, Box{page.cpOil, "oil"}})
+  {
     if (!IsNumeric(box.text))
       return std::string("The ") + box.field + " specific heat capacity must be a number (kJ/kg.C).";
+    // Every heat balance divides by it, as the command-line tool refuses it too.
+    if (!(ToNumber(box.text) > 0))
+      return std::string("The ") + box.field + " specific heat capacity must be greater than 0 (kJ/kg.C).";
+  }
   options.IsPascals = page.pascals;
   options.DataPath = page.dataPath;
   options.CpAir = ToNumber(page.cpAir);

@@ -18,8 +18,9 @@ struct OptionsPage {
 // The page for the current options (capacities in the general number format).
 OptionsPage OptionsPageFrom(const AppOptions& options);
 
-// Reads the page into `options`. A capacity box that holds no number leaves `options`
-// untouched and returns the message naming the field; "" when the page was taken.
+// Reads the page into `options`. A capacity box that holds no number, or a number not
+// greater than 0, leaves `options` untouched and returns the message naming the field;
+// "" when the page was taken.
 std::string StoreOptionsPage(const OptionsPage& page, AppOptions& options);
 
 // The folder browser's heading.

@@ -1,5 +1,9 @@
 #include "app/settings.h"
 
+#include <cmath>
+
+#include "numerics/numtext.h"
+
 namespace ox {
 namespace {
 MemorySettings g_memory;
@@ -30,6 +34,14 @@ std::string GetSetting(const std::string& section, const std::string& key, const
 
 void SaveSetting(const std::string& section, const std::string& key, const std::string& value) {
   Settings().Write(kAppName, section, key, value);
+}
+
+double SettingNumber(const std::string& section, const std::string& key, double defaultValue, double low,
+                     double high) {
+  const std::string text = GetSetting(section, key, "");
+  if (!IsNumeric(text)) return defaultValue;
+  const double value = ToNumber(text);
+  return std::isfinite(value) && value >= low && value <= high ? value : defaultValue;
 }
 
 }  // namespace ox

@@ -36,5 +36,10 @@ void SetSettings(SettingsStore* store);  // not owned; nullptr restores the defa
 // Shorthands for the program's own application name.
 std::string GetSetting(const std::string& section, const std::string& key, const std::string& defaultValue);
 void SaveSetting(const std::string& section, const std::string& key, const std::string& value);
+// A number kept in the settings, for a use that takes values from `low` to `high` only:
+// the default when the key is absent, holds no number, or a number outside that range
+// (a hand-edited 1e10 rows must not reach a conversion to int).
+double SettingNumber(const std::string& section, const std::string& key, double defaultValue, double low,
+                     double high);
 
 }  // namespace ox

@@ -27,8 +27,11 @@ int Clamp(int64_t value, int64_t low, int64_t high) {
 
 std::optional<int> PixelsOf(const std::string& text, double twipsPerPixel) {
   if (!IsNumeric(text) || !(twipsPerPixel > 0)) return std::nullopt;
-  // Single precision, as the settings were written.
-  const double pixels = static_cast<double>(static_cast<float>(ToNumber(text))) / twipsPerPixel;
+  // Single precision, as the settings were written; a value beyond what single precision
+  // holds cannot be converted and is no position of any screen.
+  const double twips = ToNumber(text);
+  if (!std::isfinite(twips) || std::fabs(twips) > 1e30) return std::nullopt;
+  const double pixels = static_cast<double>(static_cast<float>(twips)) / twipsPerPixel;
   if (!std::isfinite(pixels) || std::fabs(pixels) > 1e6) return std::nullopt;
   return static_cast<int>(std::lround(pixels));
 }

@@ -51,6 +51,8 @@ namespace {
 
 frmMain* g_instance = nullptr;
 constexpr const char* kPositionSection = "Position";
+// Far beyond the widest desktop (about 70 000 pixels at 96 dpi).
+constexpr double kMaxPositionTwips = 1e6;
 
 // An error of any kind as number, description and source.
 struct Failure {
@@ -372,10 +374,12 @@ void frmMain::Load() {
 }
 
 void frmMain::RestorePosition() {
+  // Twips, as they were written in single precision; a hand-edited value beyond any
+  // screen (or no number) gives way to its default before it is turned into pixels.
   auto number = [](const char* key, double fallback) {
-    const std::string text = ox::GetSetting(kPositionSection, key, ox::FormatGeneral(fallback));
-    const double value = static_cast<double>(static_cast<float>(ox::ToNumber(text)));
-    return std::isfinite(value) ? value : fallback;
+    const double value = ox::ToNumber(ox::GetSetting(kPositionSection, key, ox::FormatGeneral(fallback)));
+    if (!std::isfinite(value) || std::fabs(value) > kMaxPositionTwips) return fallback;
+    return static_cast<double>(static_cast<float>(value));
   };
   const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
   const double left = number("Left", 0), top = number("Top", 0);

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,7 +40,7 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
   grid->addWidget(pressures, 0, 0);
   grid->addLayout(buttons, 0, 1, 1, 2);
 
-  auto* folderLabel = new QLabel("&Project folder:", this);
+  auto* folderLabel = new QLabel("Project &folder:", this);  // Alt+P is Pascals
   txtDataPath_ = new QLineEdit(this);
   txtDataPath_->setObjectName("txtDataPath");
   txtDataPath_->setMinimumWidth(280);
@@ -87,8 +87,6 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
   connect(box, &QDialogButtonBox::accepted, this, &frmOptions::cmdOK_Click);
   connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(box, &QDialogButtonBox::helpRequested, this, &frmOptions::cmdHelp_Click);
-  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-  connect(f1, &QShortcut::activated, this, &frmOptions::cmdHelp_Click);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
@@ -126,5 +124,14 @@ void frmOptions::cmdBrowse_Click() {
 }
 
 void frmOptions::cmdHelp_Click() { ox::Platform().ShowHelp(ox::kHelpOptions); }
+
+void frmOptions::keyPressEvent(QKeyEvent* event) {
+  // F1 from whichever field has the focus.
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    cmdHelp_Click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
 
 }  // namespace oxui

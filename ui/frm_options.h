@@ -21,6 +21,9 @@ class frmOptions : public QDialog {
   void cmdBrowse_Click();
   void cmdHelp_Click();
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   QRadioButton* optPascals_ = nullptr;
   QRadioButton* optCoefficients_ = nullptr;

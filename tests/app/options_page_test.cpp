@@ -1,5 +1,5 @@
 // The Options dialog's page: filled from the options, taken back on OK, refused when a
-// capacity box holds no number; and the help topics the windows open.
+// capacity box holds no number or one not greater than 0; and the help topics the windows open.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,11 +40,25 @@ TEST(OptionsPage, ACapacityThatIsNoNumberIsRefusedByNameAndNothingIsTaken) {
     EXPECT_EQ(options.DataPath, "/keep");
     EXPECT_EQ(options.CpAir, 9);
   }
-  // Zero and negative capacities are numbers and are taken as entered.
+}
+
+TEST(OptionsPage, ACapacityNotGreaterThanZeroIsRefusedByNameAndNothingIsTaken) {
+  const struct {
+    const char *air, *water, *oil, *message;
+  } cases[] = {
+      {"0", "4.2", "2.1", "The air specific heat capacity must be greater than 0 (kJ/kg.C)."},
+      {"1", "-1", "2.1", "The water specific heat capacity must be greater than 0 (kJ/kg.C)."},
+      {"1", "4.2", "-0", "The oil specific heat capacity must be greater than 0 (kJ/kg.C)."},
+  };
+  for (const auto& c : cases) {
+    ox::AppOptions options{true, "/keep", 9, 9, 9};
+    EXPECT_EQ(ox::StoreOptionsPage({false, "/other", c.air, c.water, c.oil}, options), c.message);
+    EXPECT_TRUE(options.IsPascals);
+    EXPECT_EQ(options.CpWater, 9);
+  }
   ox::AppOptions options;
-  EXPECT_EQ(ox::StoreOptionsPage({true, "/d", "0", "-1", "2"}, options), "");
-  EXPECT_EQ(options.CpAir, 0);
-  EXPECT_EQ(options.CpWater, -1);
+  EXPECT_EQ(ox::StoreOptionsPage({true, "/d", "0.001", "4.2", "2"}, options), "");
+  EXPECT_EQ(options.CpAir, 0.001);
 }
 
 TEST(OptionsPage, FolderBrowserHeadingNamesTheCurrentFolder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -61,8 +62,13 @@ TEST_F(OptionsDialog, CoefficientsAreStoredAsFalseAndReadBackSo) {
 }
 
 TEST_F(OptionsDialog, CancelStoresNothing) {
+  dialog.show();
   Box("txtCpWater")->setText("4.0");
-  dialog.reject();
+  Option("optCoefficients")->click();
+  dialog.findChild<QPushButton*>("cmdCancel")->click();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_TRUE(ox::Options().IsPascals);
   EXPECT_EQ(Stored("CpWater"), "(none)");
   EXPECT_EQ(ox::Options().CpWater, 4.2);
 }
@@ -96,12 +102,23 @@ TEST_F(OptionsDialog, ACapacityThatIsNoNumberIsRefusedAndTheDialogStaysOpen) {
 
 TEST_F(OptionsDialog, HelpButtonAndF1OpenTheOptionsTopic) {
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  dialog.cmdHelp_Click();
-  dialog.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-  QTest::keyClick(&dialog, Qt::Key_F1);
+  dialog.findChild<QPushButton*>("cmdHelp")->click();
+  // F1 in a field reaches the dialog, whichever window the system thinks is active.
+  QTest::keyClick(Box("txtCpAir"), Qt::Key_F1);
   EXPECT_EQ(Fake().helpTopics, (std::vector<int>{35, 35}));
+}
+
+// A capacity of 0 would divide every heat balance by zero: refused by name, as the
+// command-line tool refuses it, and nothing is stored.
+TEST_F(OptionsDialog, ACapacityNotGreaterThanZeroIsRefusedByName) {
+  dialog.show();
+  Box("txtCpWater")->setText("0");
+  dialog.findChild<QPushButton*>("cmdOK")->click();
+  ASSERT_EQ(Fake().messages.size(), 1u);
+  EXPECT_EQ(Fake().messages[0].text, "The water specific heat capacity must be greater than 0 (kJ/kg.C).");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(ox::Options().CpWater, 4.2);
+  EXPECT_EQ(Stored("CpWater"), "(none)");
 }
 
 }  // namespace
