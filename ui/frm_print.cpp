@@ -56,7 +56,7 @@ frmPrint::frmPrint(QWidget* parent) : QDialog(parent), printer_(std::make_unique
     items->addWidget(box);
     chkPrint_[static_cast<std::size_t>(i - 1)] = box;
   }
-  cmdSetup_ = new QPushButton("&Setup...", this);
+  cmdSetup_ = new QPushButton("S&etup...", this);  // Alt+S is System
   cmdSetup_->setObjectName("cmdSetup");
   cmdOK_ = new QPushButton("OK", this);
   cmdOK_->setObjectName("cmdOK");
@@ -121,18 +121,22 @@ void frmPrint::cmdSetup_Click() {
 }
 
 bool frmPrint::ChooseOutputFile() {
-  if (printer_->outputFormat() != QPrinter::PdfFormat || !printer_->outputFileName().isEmpty()) return true;
-  std::string folder = ".", name = "report", extension;
+  if (printer_->outputFormat() != QPrinter::PdfFormat) return true;
+  // Asked at every print: a second document must not write over the first one's report.
+  // Offered: the document's name in the folder last printed to (at first the document's).
+  std::string name = "report";
+  std::string folder = lastPdfFolder_.empty() ? std::string(".") : lastPdfFolder_;
   const std::string& current = ox::App().CurrentFileName;
   if (!current.empty()) {
     const QFileInfo info(QString::fromStdString(current));
-    folder = info.absolutePath().toStdString();
     name = info.completeBaseName().toStdString();
+    if (lastPdfFolder_.empty()) folder = info.absolutePath().toStdString();
   }
-  const auto chosen = ox::Platform().FileDialog(ox::FileDialogMode::Save, "Print to File", kPdfFilter, folder,
-                                                name + ".pdf");
+  const auto chosen =
+      ox::Platform().FileDialog(ox::FileDialogMode::Save, "Print to File", kPdfFilter, folder, name + ".pdf");
   if (!chosen || chosen->empty()) return false;
   printer_->setOutputFileName(QString::fromStdString(*chosen));
+  lastPdfFolder_ = QFileInfo(QString::fromStdString(*chosen)).absolutePath().toStdString();
   return true;
 }
 

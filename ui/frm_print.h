@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/print_layout.h"
 
@@ -46,8 +47,9 @@ class frmPrint : public QDialog {
   std::function<bool(QPrinter&)> setupDialog;
 
  private:
-  // A PDF printer needs a file: asks for one when none is set. False when cancelled.
+  // A PDF printer needs a file: asks for one at every print. False when cancelled.
   bool ChooseOutputFile();
+  std::string lastPdfFolder_;  // where the last report was printed to, for this session
   QGroupBox* fraItems_ = nullptr;
   std::array<QCheckBox*, 4> chkPrint_{};
   QPushButton* cmdSetup_ = nullptr;

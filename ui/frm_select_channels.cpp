@@ -73,7 +73,8 @@ frmSelectChannels::frmSelectChannels(frmMain& main, QWidget* parent) : QDialog(p
   labUnits_->setObjectName("labUnits");
   auto* grid = new QGridLayout(range);
   int row = 0;
-  for (auto [caption, edit] : {std::pair{"Mi&n:", txtMin_}, {"Ma&x:", txtMax_}, {"&Contour:", txtStep_}}) {
+  // "Con&tour": Alt+C belongs to "Choose a &channel".
+  for (auto [caption, edit] : {std::pair{"Mi&n:", txtMin_}, {"Ma&x:", txtMax_}, {"Con&tour:", txtStep_}}) {
     auto* label = new QLabel(caption, range);
     label->setBuddy(edit);
     grid->addWidget(label, row, 0);

@@ -18,6 +18,7 @@
 #include "app/file_services.h"
 #include "app/settings.h"
 #include "ui/output.h"
+#include "support/modal_watch.h"
 #include "ui_fixtures.h"
 
 namespace {
@@ -35,7 +36,7 @@ class MainWindow : public oxtest::MainWindowTest {
 };
 
 TEST_F(MainWindow, StartsUntitledWithOnlyTheSystemView) {
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [Untitled]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [Untitled]");
   for (const char* name : {"mnuVRange", "mnuVTable", "mnuFPrint"}) EXPECT_FALSE(Menu(name)->isEnabled()) << name;
   for (const char* key : {"range", "table", "print"}) EXPECT_FALSE(window->ToolButton(key)->isEnabled()) << key;
   for (const char* key : {"new", "open", "save", "system", "properties", "channels"})
@@ -114,7 +115,7 @@ TEST_F(MainWindow, OpeningASystemEnablesRangeAndTableAndEachViewShowsAlone) {
   EXPECT_EQ(Fake().dialogCalls[0].startFolder, dir.path().string());
   EXPECT_TRUE(Fake().messages.empty()) << Fake().Texts()[0];
   EXPECT_TRUE(ox::ResultsAvailable());
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [car]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [car]");
   EXPECT_EQ(ox::App().CurrentFileName, path);
   for (const char* name : {"mnuVRange", "mnuVTable", "mnuFPrint"}) EXPECT_TRUE(Menu(name)->isEnabled()) << name;
   for (const char* key : {"range", "table", "print"}) EXPECT_TRUE(window->ToolButton(key)->isEnabled()) << key;
@@ -148,7 +149,7 @@ TEST_F(MainWindow, FileNewClearsResultsCaptionAndDrawing) {
   window->ToggleViews(ox::kViewTable);
   QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
   EXPECT_FALSE(ox::ResultsAvailable());
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [Untitled]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [Untitled]");
   EXPECT_EQ(ox::App().CurrentFileName, "");
   EXPECT_EQ(Visible(), "S");
   for (const char* name : {"mnuVRange", "mnuVTable", "mnuFPrint"}) EXPECT_FALSE(Menu(name)->isEnabled()) << name;
@@ -171,7 +172,7 @@ TEST_F(MainWindow, SaveAsThenReopenGivesTheSameDocument) {
   EXPECT_EQ(Fake().dialogCalls[1].mode, ox::FileDialogMode::Save);
   EXPECT_EQ(Fake().dialogCalls[1].title, "Save As");
   EXPECT_EQ(Fake().dialogCalls[1].proposedName, dir.File("car.csy"));
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [copy]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [copy]");
   EXPECT_EQ(MruCaption(1), "&1  " + ox::ShortenedPath(copy));
 
   window->mnuFNew_Click();
@@ -189,7 +190,7 @@ TEST_F(MainWindow, SaveOfAnUntitledDocumentAsksForANameAndCancellingSavesNothing
   // The caption still names the file last open: the cancelled save must bring it up to date.
   OpenByMenu(SaveSmallSystem("car.csy"));
   std::filesystem::remove(dir.File("car.csy"));
-  ASSERT_EQ(Caption(), "Oxtavel 2.3.0 - [car]");
+  ASSERT_EQ(Caption(), oxtest::ProductAndVersion() + " - [car]");
   ox::App().CurrentFileName = "";
   ox::App().CurrentSystem = oxtest::SmallSystem();
   Fake().Reset();
@@ -198,7 +199,7 @@ TEST_F(MainWindow, SaveOfAnUntitledDocumentAsksForANameAndCancellingSavesNothing
   ASSERT_EQ(Fake().dialogCalls.size(), 1u);
   EXPECT_EQ(Fake().dialogCalls[0].title, "Save As");
   EXPECT_EQ(ox::App().CurrentFileName, "");
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [Untitled]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [Untitled]");
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.path().extension() == ".csy";
   EXPECT_EQ(files, 0);
@@ -207,7 +208,7 @@ TEST_F(MainWindow, SaveOfAnUntitledDocumentAsksForANameAndCancellingSavesNothing
   Fake().fileAnswers.push_back(named);
   window->mnuFSave_Click();
   EXPECT_TRUE(std::filesystem::exists(named));
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [named]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [named]");
   // Titled now: Save writes without asking.
   std::filesystem::remove(named);
   window->mnuFSave_Click();
@@ -239,7 +240,7 @@ TEST_F(MainWindow, AFileThatIsNotThereIsReportedAndChangesNothing) {
   EXPECT_EQ(Fake().messages[0].text, "File: " + gone + " not found");
   EXPECT_EQ(Fake().messages[0].icon, ox::MsgIcon::Information);
   EXPECT_EQ(ox::App().CurrentSystem.get(), before);
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [gone]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [gone]");
 }
 
 TEST_F(MainWindow, AFileThatCannotBeReadLeavesTheOpenDocumentAsItWas) {
@@ -257,7 +258,7 @@ TEST_F(MainWindow, AFileThatCannotBeReadLeavesTheOpenDocumentAsItWas) {
   EXPECT_EQ(icon, ox::MsgIcon::Exclamation);
   EXPECT_EQ(ox::App().CurrentSystem.get(), before);
   EXPECT_EQ(ox::App().CurrentFileName, good);
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [car]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [car]");
   EXPECT_EQ(window->RecentFiles()->FileCount(), 1);
   EXPECT_TRUE(ox::ResultsAvailable());
 }
@@ -382,18 +383,12 @@ TEST_F(MainWindow, PrintIsGreyedUntilResultsAndBeepsWithoutThem) {
   OpenByMenu(SaveSmallSystem("car.csy"));
   EXPECT_TRUE(Menu("mnuFPrint")->isEnabled());
   // With results the Print dialog opens (and is cancelled here as soon as it shows).
-  QTimer closer;
-  closer.setInterval(20);
   bool shown = false;
-  QObject::connect(&closer, &QTimer::timeout, [&shown] {
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "frmPrint") {
-      shown = true;
-      modal->close();
-    }
+  oxtest::ModalWatch watch([&shown](QWidget* modal) {
+    shown = modal->objectName() == "frmPrint";
+    modal->close();
   });
-  closer.start();
   window->mnuFPrint_Click();
-  closer.stop();
   EXPECT_TRUE(shown);
   EXPECT_EQ(Fake().beeps, 1);
 }

@@ -28,7 +28,7 @@ class OtherKindOfFile : public oxtest::MainWindowTest {
   void ExpectDocumentUnchanged(const ox::CCoolingSystem* before) {
     EXPECT_EQ(ox::App().CurrentSystem.get(), before);
     EXPECT_EQ(ox::App().CurrentFileName, good);
-    EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [car]");
+    EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [car]");
     EXPECT_EQ(window->RecentFiles()->FileCount(), 1);
     EXPECT_EQ(window->RecentFiles()->File(1), good);
     EXPECT_TRUE(ox::ResultsAvailable());
@@ -106,7 +106,7 @@ TEST_F(OtherKindOfFile, SaveAsAsksBeforeReplacingAFileThatIsNoCoolingSystem) {
     EXPECT_EQ(Fake().messages[0].buttons, ox::MsgButtons::YesNo);
     EXPECT_EQ(oxtest::ReadAll(target), bytes);
     EXPECT_EQ(ox::App().CurrentFileName, good);
-    EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [car]");
+    EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [car]");
     EXPECT_EQ(window->RecentFiles()->FileCount(), 1);
   }
   // Yes replaces it with the cooling system.

@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSvgRenderer>
-#include <QTimer>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
@@ -29,6 +28,7 @@
 #include "numerics/error.h"
 #include "numerics/numtext.h"
 #include "support/fake_platform.h"
+#include "support/modal_watch.h"
 #include "ui/export_menu.h"
 #include "ui/frm_print.h"
 #include "ui/output.h"
@@ -109,13 +109,15 @@ class Printing : public oxtest::MainWindowTest {
     ASSERT_TRUE(ox::ResultsAvailable());
     ASSERT_TRUE(Fake().messages.empty()) << Fake().messages[0].text;
   }
-  // The Print dialog, opened without a modal loop, printing into a PDF file.
+  // The Print dialog, opened without a modal loop, printing into a PDF file: the file
+  // dialog that OK opens is answered with `pdf`.
   oxui::frmPrint& Dialog(const std::string& pdf) {
     oxui::frmPrint& dialog = window->PrintDialog();
     dialog.Load();
     dialog.show();
     dialog.Printer().setOutputFormat(QPrinter::PdfFormat);
     dialog.Printer().setOutputFileName(QString::fromStdString(pdf));
+    Fake().fileAnswers.push_back(pdf);
     return dialog;
   }
   ox::MemorySettings& Stored() { return static_cast<ox::MemorySettings&>(ox::Settings()); }
@@ -140,7 +142,7 @@ TEST_F(Printing, DialogShowsTheStoredChoiceAndKeepsOneItemTicked) {
   EXPECT_EQ(dialog.windowTitle(), "Print");
   const char* captions[] = {"&System", "&Range", "&Table", "&Data"};
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(dialog.chkPrint(i).text().toStdString(), captions[i - 1]);
-  EXPECT_EQ(dialog.cmdSetup().text(), "&Setup...");
+  EXPECT_EQ(dialog.cmdSetup().text(), "S&etup...");
   EXPECT_TRUE(dialog.chkPrint(1).isChecked());
   for (int i = 2; i <= 4; ++i) EXPECT_FALSE(dialog.chkPrint(i).isChecked());
   // Unticking the last ticked box ticks it again.
@@ -192,7 +194,7 @@ TEST_F(Printing, AllFourItemsMakeOneDocumentEachFromANewPageWithTheHeader) {
   ASSERT_TRUE(std::filesystem::exists(pdf));
   EXPECT_EQ(PageCount(pdf), 4);
   const std::string all = PdfText(pdf);
-  EXPECT_EQ(Count(all, "Oxtavel 2.3.0"), 4);
+  EXPECT_EQ(Count(all, oxtest::ProductAndVersion()), 4);
   EXPECT_EQ(Count(all, "File name: small\n"), 4);
   EXPECT_EQ(Count(all, "Printed on "), 4);
   // In the order System, Range, Table, Data, each on its own page.
@@ -205,6 +207,39 @@ TEST_F(Printing, AllFourItemsMakeOneDocumentEachFromANewPageWithTheHeader) {
   EXPECT_NE(data.find("Environment:"), std::string::npos);
   // The choice is stored on OK.
   for (const char* key : ox::kPrintKeys) EXPECT_EQ(ox::GetSetting("Print", key, "?"), "1") << key;
+}
+
+// Printing to PDF asks for the file at every print, offering the document's name in the
+// folder last printed to: a second document never writes over the first one's report,
+// and a cancelled file dialog prints nothing.
+TEST_F(Printing, EveryPrintToPdfAsksForItsFile) {
+  OpenSmallSystem(3, 2, "first.csy");
+  std::filesystem::create_directory(dir.File("reports"));
+  const std::string first = dir.File("reports/first.pdf");
+  oxui::frmPrint& dialog = Dialog(first);
+  dialog.cmdOK().click();
+  ASSERT_TRUE(Fake().messages.empty()) << Fake().messages[0].text;
+  ASSERT_EQ(Fake().dialogCalls.size(), 1u);
+  EXPECT_EQ(Fake().dialogCalls[0].title, "Print to File");
+  EXPECT_EQ(Fake().dialogCalls[0].proposedName, "first.pdf");
+  EXPECT_EQ(Fake().dialogCalls[0].startFolder, dir.path().string());
+  const std::string firstReport = oxtest::ReadAll(first);
+  ASSERT_FALSE(firstReport.empty());
+
+  OpenSmallSystem(3, 2, "second.csy");
+  dialog.Load();
+  dialog.show();
+  dialog.cmdOK().click();  // the file dialog cancelled
+  EXPECT_TRUE(dialog.isVisible());
+  ASSERT_EQ(Fake().dialogCalls.size(), 2u);
+  EXPECT_EQ(Fake().dialogCalls[1].proposedName, "second.pdf");
+  EXPECT_EQ(Fake().dialogCalls[1].startFolder, dir.File("reports"));
+  Fake().fileAnswers.push_back(dir.File("reports/second.pdf"));
+  dialog.cmdOK().click();
+  EXPECT_EQ(Fake().dialogCalls.size(), 3u);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(oxtest::ReadAll(first), firstReport);
+  EXPECT_NE(PdfText(dir.File("reports/second.pdf")).find("File name: second"), std::string::npos);
 }
 
 TEST_F(Printing, ChosenItemsOnlyAndTheChoiceStored) {
@@ -442,14 +477,11 @@ TEST_F(Printing, ExportFailureIsReported) {
 TEST_F(Printing, PrintMenuOpensTheDialogModally) {
   OpenSmallSystem(3, 2);
   // The modal dialog is answered with Cancel as soon as it shows.
-  QTimer closer;
-  closer.setInterval(20);
-  QObject::connect(&closer, &QTimer::timeout, [] {
-    if (auto* dialog = qobject_cast<oxui::frmPrint*>(QApplication::activeModalWidget())) dialog->cmdCancel().click();
+  oxtest::ModalWatch watch([](QWidget* modal) {
+    if (auto* dialog = qobject_cast<oxui::frmPrint*>(modal)) dialog->cmdCancel().click();
   });
-  closer.start();
   window->ToolbarClick("print");
-  closer.stop();
+  EXPECT_EQ(watch.Answered(), 1);
   EXPECT_FALSE(window->PrintDialog().isVisible());
   EXPECT_TRUE(Fake().messages.empty());
 }
@@ -458,18 +490,12 @@ TEST_F(Printing, PreviewShowsThePagesPrintingWouldMake) {
   OpenSmallSystem(3, 2);
   ox::SaveSetting("Print", "Range", "0");
   int pages = -1;
-  QTimer closer;
-  closer.setInterval(20);
-  QObject::connect(&closer, &QTimer::timeout, [&pages] {
-    QWidget* modal = QApplication::activeModalWidget();
-    auto* preview = modal ? modal->findChild<QPrintPreviewWidget*>() : nullptr;
-    if (!preview) return;
-    pages = preview->pageCount();
+  oxtest::ModalWatch watch([&pages](QWidget* modal) {
+    auto* preview = modal->findChild<QPrintPreviewWidget*>();
+    if (preview) pages = preview->pageCount();
     modal->close();
   });
-  closer.start();
   Menu("mnuFPrintPreview")->trigger();
-  closer.stop();
   EXPECT_EQ(pages, 3);  // the stored choice: System, Table and Data
   EXPECT_TRUE(Fake().messages.empty());
 }
@@ -484,7 +510,7 @@ TEST_F(HeadlessReport, WritesTheFourItemReportOfTheRaceCar) {
   const int pages = PageCount(pdf);
   EXPECT_GE(pages, 4);
   const std::string text = PdfText(pdf);
-  EXPECT_EQ(Count(text, "Oxtavel 2.3.0"), 4);
+  EXPECT_EQ(Count(text, oxtest::ProductAndVersion()), 4);
   EXPECT_EQ(Count(text, "File name: race-car\n"), 4);
   EXPECT_NE(text.find("Race car on a warm day"), std::string::npos);
   EXPECT_NE(text.find("Specific heat capacities:"), std::string::npos);

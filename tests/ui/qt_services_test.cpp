@@ -11,7 +11,9 @@
 #include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
+#include "support/modal_watch.h"
 #include "model/cooling_system.h"
 #include "numerics/platform.h"
 #include "support/fake_platform.h"
@@ -67,23 +69,15 @@ namespace {
 
 // Answers the next modal dialog the way a user would: `act` runs on it once it is up.
 template <typename Act>
-void WhenModal(Act act) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      poll->stop();
-      poll->deleteLater();
-      act(modal);
-    }
-  });
-  poll->start(20);
+[[nodiscard]] std::unique_ptr<oxtest::ModalWatch> WhenModal(Act act) {
+  return std::make_unique<oxtest::ModalWatch>(act);
 }
 
 TEST(QtPlatformDialogs, MessageBoxShowsTitleIconAndTextAndReportsTheButton) {
   oxui::QtPlatform platform;
   QString title, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  WhenModal([&](QWidget* modal) {
+  auto watch = WhenModal([&](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     ASSERT_TRUE(box);
     title = box->windowTitle();
@@ -102,7 +96,7 @@ TEST(QtPlatformDialogs, SaveDialogStartsInTheFolderAndAddsTheExtension) {
   oxtest::TempDir dir;
   oxui::QtPlatform platform;
   QString shownFolder, title;
-  WhenModal([&](QWidget* modal) {
+  auto watch = WhenModal([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_TRUE(dialog);
     shownFolder = dialog->directory().absolutePath();
@@ -120,7 +114,7 @@ TEST(QtPlatformDialogs, SaveDialogStartsInTheFolderAndAddsTheExtension) {
   EXPECT_EQ(shownFolder.toStdString(), QDir(QString::fromStdString(dir.path().string())).absolutePath().toStdString());
   EXPECT_EQ(title.toStdString(), "Save As");
 
-  WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  watch = WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   EXPECT_FALSE(platform.FileDialog(ox::FileDialogMode::Open, "Open", "COOLING SYSTEM files (*.CSY)|*.csy",
                                    dir.path().string(), ""));
 }
@@ -144,7 +138,7 @@ TEST(QtPlatformDialogs, ALongSweepShowsProgressAndCancelLeavesTheDocumentAsItWas
   doc->Environment().RangeSpeedSteps = 600;
   doc->Environment().RangeHeatSteps = 600;
   QString label;
-  WhenModal([&](QWidget* modal) {
+  auto watch = WhenModal([&](QWidget* modal) {
     auto* progress = qobject_cast<QProgressDialog*>(modal);
     ASSERT_TRUE(progress);
     label = progress->labelText();

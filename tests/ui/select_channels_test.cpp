@@ -17,6 +17,7 @@
 #include "model/channel.h"
 #include "ui/frm_select_channels.h"
 #include "ui/numeric_field.h"
+#include "support/modal_watch.h"
 #include "ui_fixtures.h"
 
 namespace {
@@ -125,7 +126,7 @@ TEST_F(SelectChannels, RangesAreSwappedAndStepsMadePositiveAndEachStoreIsOneUndo
     EXPECT_EQ(window->History().count(), ++steps);
   }
   EXPECT_EQ(window->MenuItem("mnuEUndo")->text().toStdString(), "&Undo Channel Range");
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [small *]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [small *]");
   EXPECT_EQ(ox::Selection().StoredElementIndex(), 2);
   EXPECT_EQ(ox::Selection().StoredChannelKey(), "TOutAir");
   EXPECT_EQ(Fake().beeps, 0);
@@ -196,17 +197,11 @@ TEST_F(SelectChannels, MenuAndToolbarOpenItModally) {
   for (int way = 0; way < 3; ++way) {
     std::string title;
     bool modal = false;
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, &title, &modal] {
-      if (QWidget* shown = QApplication::activeModalWidget()) {
-        poll->stop();
-        poll->deleteLater();
-        title = shown->windowTitle().toStdString();
-        modal = shown->isModal();
-        shown->findChild<QPushButton*>("cmdCancel")->click();
-      }
+    oxtest::ModalWatch watch([&title, &modal](QWidget* shown) {
+      title = shown->windowTitle().toStdString();
+      modal = shown->isModal();
+      shown->findChild<QPushButton*>("cmdCancel")->click();
     });
-    poll->start(20);
     if (way == 0) window->MenuItem("mnuVSelectChannels")->trigger();
     else if (way == 1) window->ToolButton("channels")->trigger();
     else window->ToolbarClick("channels");

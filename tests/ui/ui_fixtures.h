@@ -29,8 +29,12 @@
 #include "ui/output_grid.h"
 #include "ui/range_chart.h"
 #include "ui/system_view.h"
+#include "version.h"
 
 namespace oxtest {
+
+// "Oxtavel 2.3.0" of the build under test, as captions and report headers begin.
+inline std::string ProductAndVersion() { return std::string(ox::kProductName) + " " + ox::kVersionText; }
 
 // A radiator core: heat transfer coefficient over face velocity (rows) by coolant flow
 // (columns), loss coefficient over face velocity.

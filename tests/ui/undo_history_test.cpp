@@ -128,19 +128,19 @@ TEST_F(UndoHistory, AtLeastFiftyStepsGoBack) {
 }
 
 TEST_F(UndoHistory, TheCaptionIsMarkedWhileTheDocumentDiffersFromItsFile) {
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [small]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [small]");
   ChangeAirTemperature(30);
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [small *]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [small *]");
   EXPECT_TRUE(window->IsModified());
   Menu("mnuEUndo")->trigger();
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [small]");  // back to the file's state
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [small]");  // back to the file's state
   Menu("mnuERedo")->trigger();
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [small *]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [small *]");
   Menu("mnuFSave")->trigger();
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [small]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [small]");
   EXPECT_FALSE(window->IsModified());
   Menu("mnuEUndo")->trigger();  // now the file holds the change
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [small *]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [small *]");
 }
 
 TEST_F(UndoHistory, NewAndOpenStartAFreshHistory) {
@@ -149,7 +149,7 @@ TEST_F(UndoHistory, NewAndOpenStartAFreshHistory) {
   Menu("mnuFNew")->trigger();
   EXPECT_EQ(window->History().count(), 0);
   EXPECT_FALSE(Menu("mnuEUndo")->isEnabled());
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [Untitled]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [Untitled]");
 
   ChangeAirTemperature(35);
   Fake().answers.push_back(ox::MsgResult::No);
@@ -157,7 +157,7 @@ TEST_F(UndoHistory, NewAndOpenStartAFreshHistory) {
   Menu("mnuFOpen")->trigger();
   EXPECT_EQ(window->History().count(), 0);
   EXPECT_EQ(AirTemperature(), 25);
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [small]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [small]");
 }
 
 TEST_F(UndoHistory, UndoneBackToANewDocumentShowsItAsFileNewDoes) {
@@ -229,7 +229,7 @@ TEST_F(UndoHistory, EveryCommandThatWouldLoseChangesAsksFirstAndCancelKeepsEvery
     EXPECT_FALSE(p.wentOn(*window)) << p.name;
     EXPECT_TRUE(window->isVisible()) << p.name;
     EXPECT_EQ(AirTemperature(), 30) << p.name;
-    EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [small *]") << p.name;
+    EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [small *]") << p.name;
     EXPECT_TRUE(Menu("mnuEUndo")->isEnabled()) << p.name;
   }
   // Without changes nothing is asked.
@@ -271,7 +271,7 @@ TEST_F(UndoHistory, SaveWritesTheFileFirstAndGoesOn) { EveryPathAnswered(true); 
 TEST_F(UndoHistory, SavingAnUntitledDocumentAsksForANameAndACancelledOrFailedSaveAbandonsTheCommand) {
   Menu("mnuFNew")->trigger();
   ChangeAirTemperature(30);
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [Untitled *]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [Untitled *]");
   // Save, then the name dialog cancelled: nothing saved, nothing replaced.
   Fake().Reset();
   Fake().answers.push_back(ox::MsgResult::Yes);
@@ -292,7 +292,7 @@ TEST_F(UndoHistory, SavingAnUntitledDocumentAsksForANameAndACancelledOrFailedSav
   EXPECT_EQ(Fake().messages[1].text.rfind("An error occurred while saving Cooling System data", 0), 0u);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(AirTemperature(), 30);
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [Untitled *]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [Untitled *]");
   // Named: saved, then the new document.
   const std::string named = dir.File("named.csy");
   Fake().Reset();
@@ -301,7 +301,7 @@ TEST_F(UndoHistory, SavingAnUntitledDocumentAsksForANameAndACancelledOrFailedSav
   Menu("mnuFNew")->trigger();
   EXPECT_TRUE(std::filesystem::exists(named));
   EXPECT_EQ(AirTemperature(), ox::CCoolingSystem::MakeDefault()->Environment().AirTemperature);
-  EXPECT_EQ(Caption(), "Oxtavel 2.3.0 - [Untitled]");
+  EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [Untitled]");
   EXPECT_EQ(window->RecentFiles()->File(1), named);
 }
 

@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
+#include "support/modal_watch.h"
 #include "app/settings.h"
 #include "ui/frm_warn.h"
 #include "ui/window_placement.h"
@@ -20,16 +22,8 @@ const std::string kReport = "Coolant mass flow must be greater than 0\r\nNo car 
 
 // Answers the next modal window once it is up, as a user would.
 template <typename Act>
-void WhenModal(Act act) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      poll->stop();
-      poll->deleteLater();
-      act(modal);
-    }
-  });
-  poll->start(20);
+[[nodiscard]] std::unique_ptr<oxtest::ModalWatch> WhenModal(Act act) {
+  return std::make_unique<oxtest::ModalWatch>(act);
 }
 
 TEST(WarnWindow, ShowsTheCallersTextsAndTheReportInASmallMonospacedFont) {
@@ -79,9 +73,9 @@ TEST(WarnWindow, OnlyYesAppliesAnywayAndEachQuestionStartsAtNo) {
 }
 
 TEST(WarnWindow, TheModalWindowAnswersYesAndTitleBarCloseAsNo) {
-  WhenModal([](QWidget* modal) { modal->findChild<QPushButton*>("cmdYes")->click(); });
+  auto watch = WhenModal([](QWidget* modal) { modal->findChild<QPushButton*>("cmdYes")->click(); });
   EXPECT_TRUE(oxui::frmWarn::Ask(nullptr, oxui::kWarnTopProperties, oxui::kWarnBottomProperties, kReport));
-  WhenModal([](QWidget* modal) {
+  watch = WhenModal([](QWidget* modal) {
     EXPECT_EQ(modal->objectName().toStdString(), "frmWarn");
     EXPECT_TRUE(modal->isModal());
     modal->close();
