@@ -183,6 +183,26 @@ TEST_F(UndoHistory, UndoneBackToANewDocumentShowsItAsFileNewDoes) {
   EXPECT_TRUE(ox::ResultsAvailable());
 }
 
+// Whatever a step held, undoing and redoing it leave every view showing the results of
+// the document brought back, also a step that changed nothing.
+TEST_F(UndoHistory, UndoAndRedoLeaveTheViewsShowingTheRestoredDocumentsResults) {
+  ChangeAirTemperature(31);
+  window->ApplyDocument(ox::CopyDocument(*ox::App().CurrentSystem), "System Properties");
+  window->ToggleViews(ox::kViewTable);
+  const std::string shown = window->Table().Text(2, 1).toStdString();
+  for (const char* step : {"mnuEUndo", "mnuEUndo", "mnuERedo", "mnuERedo", "mnuEUndo"}) {
+    SCOPED_TRACE(step);
+    Menu(step)->trigger();
+    EXPECT_TRUE(ox::ResultsAvailable());
+    EXPECT_TRUE(Menu("mnuVTable")->isEnabled());
+    EXPECT_EQ(Visible(), "T");
+    EXPECT_FALSE(window->Table().Text(2, 1).isEmpty());
+  }
+  EXPECT_EQ(AirTemperature(), 31);
+  EXPECT_EQ(window->Table().Text(2, 1).toStdString(), shown);
+  EXPECT_TRUE(Fake().messages.empty()) << Fake().Texts().front();
+}
+
 // Each command that would lose the changes, as a user starts it.
 struct Path {
   const char* name;
