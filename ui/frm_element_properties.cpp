@@ -263,6 +263,9 @@ QWidget* frmElementProperties::BuildIntercooledPage() {
   fluidLayout->addWidget(optWater_);
   fluidLayout->addWidget(optOil_);
   fluidLayout->addStretch();
+  // A fluid picked is stored, even the one the options showed.
+  for (QRadioButton* option : {optWater_, optOil_})
+    connect(option, &QRadioButton::clicked, this, [this] { coolantPicked_ = true; });
   rows.Add("&Intercooling fluid:", fluids);
 
   PageGrid car(page);
@@ -314,6 +317,10 @@ void frmElementProperties::ShowEntry(QComboBox* box, const std::string& text) {
     at = box->count() - 1;
   }
   box->setCurrentIndex(at);
+}
+
+int frmElementProperties::CheckedCoolant() const {
+  return optWater_->isChecked() ? ox::kCoolantWater : optOil_->isChecked() ? ox::kCoolantOil : 0;
 }
 
 std::string frmElementProperties::Typed(const QLineEdit* field, std::string& loadedText) const {
@@ -453,6 +460,7 @@ void frmElementProperties::ShowPage() {
   }
   pageIndex_ = page;
   chosen_.clear();
+  coolantPicked_ = false;
   if (page == ox::kPageCircuit) cmdAdd_->setEnabled(true);
   if (page >= ox::kPageDucted)
     for (QPushButton* b : {cmdAdd_, cmdRemove_, cmdMoveUp_, cmdMoveDown_}) b->setEnabled(true);
@@ -511,6 +519,9 @@ void frmElementProperties::ShowPage() {
       txtHeatRejectionIHE_->setText(Q(p.heatRejection));
       if (p.coolant == ox::kCoolantWater) optWater_->setChecked(true);
       if (p.coolant == ox::kCoolantOil) optOil_->setChecked(true);
+      // A fluid code of neither kind leaves the options as they were: what they show then
+      // is not the element's, and stays unstored unless the user picks one.
+      loadedIntercooled_.coolant = CheckedCoolant();
       txtHeightIHE_->setText(Q(p.height));
       txtWidthIHE_->setText(Q(p.width));
       labFaceAreaIHE_->setText(Q(p.faceArea));
@@ -588,7 +599,8 @@ bool frmElementProperties::StorePage() {
       p.name = Typed(txtNameIHE_, shown.name);
       p.description = Typed(txtDescriptionIHE_, shown.description);
       p.heatRejection = Typed(txtHeatRejectionIHE_, shown.heatRejection);
-      p.coolant = optWater_->isChecked() ? ox::kCoolantWater : optOil_->isChecked() ? ox::kCoolantOil : 0;
+      p.coolant = CheckedCoolant();
+      if (coolantPicked_) shown.coolant = 0;
       p.height = Typed(txtHeightIHE_, shown.height);
       p.width = Typed(txtWidthIHE_, shown.width);
       p.file = Chosen(cboM3CarVKQ_, shown.file);
@@ -609,6 +621,7 @@ bool frmElementProperties::StorePage() {
       return false;
   }
   chosen_.clear();
+  coolantPicked_ = false;
   pendingChange_ = pendingChange_ || changed;
   editSystem_->Build();
   return changed;

@@ -91,6 +91,7 @@ class frmElementProperties : public QDialog {
   // loading showed is marked in `loadedText` so that it is stored as typed.
   std::string Typed(const QLineEdit* field, std::string& loadedText) const;
   std::string Chosen(const QComboBox* box, std::string& loadedText) const;
+  int CheckedCoolant() const;  // 1 water, 2 oil, 0 neither option
 
   frmMain& main_;
   std::unique_ptr<ox::CCoolingSystem> editSystem_;
@@ -109,6 +110,7 @@ class frmElementProperties : public QDialog {
   ox::IntercooledPage loadedIntercooled_;
   ox::HeatSourcePage loadedHeatSource_;
   std::vector<QComboBox*> chosen_;  // file boxes the user picked an entry in since loading
+  bool coolantPicked_ = false;      // an intercooling fluid option clicked since loading
 
   QTreeWidget* tvwSystem_ = nullptr;
   std::vector<QTreeWidgetItem*> treeNodes_;  // node i at [i - 1]

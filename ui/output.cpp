@@ -179,16 +179,29 @@ void RefreshOutput(frmMain& main) {
   ox::AppState& app = ox::App();
   if (!app.CurrentSystem) return;
   ox::CCoolingSystem& doc = *app.CurrentSystem;
+  // A sweep that fails or is stopped leaves the document as it was. One that held no
+  // results (a document just opened, applied, undone or redone) has none to show, and the
+  // views must not go on showing those of the document it replaced.
+  auto withoutResults = [&main, &doc] {
+    if (!doc.RangeData().empty()) return;
+    ox::ResultsAvailable() = false;
+    main.ToggleViews(ox::kViewSystem);
+  };
   try {
     // Stopped by the user: the document, its results and the views stay as they were.
-    if (!doc.Refresh()) return;
+    if (!doc.Refresh()) {
+      withoutResults();
+      return;
+    }
   } catch (const ox::OxError& e) {
     // A sweep too large for the memory is refused with its size and what to reduce.
     ox::Platform().MessageBox(e.Number() == ox::err::OutOfMemory ? e.Description() : kCalculateFailed,
                               ox::MsgIcon::Information);
+    withoutResults();
     return;
   } catch (const std::exception&) {
     ox::Platform().MessageBox(kCalculateFailed, ox::MsgIcon::Information);
+    withoutResults();
     return;
   }
   try {

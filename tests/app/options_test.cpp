@@ -110,4 +110,20 @@ TEST(ProgramFolderTest, IsTheFolderOfTheRunningProgram) {
   EXPECT_TRUE(std::filesystem::equivalent(ox::ProgramFolder(), OX_BINARY_DIR "/bin")) << ox::ProgramFolder();
 }
 
+// A number kept in the settings for a use with limits: out of them, or no number, the
+// default.
+TEST(SettingNumberTest, OutOfRangeOrNoNumberGivesTheDefault) {
+  struct Case {
+    const char* stored;
+    double expected;
+  };
+  for (const Case& c : {Case{"7", 7}, Case{"1", 1}, Case{"500", 500}, Case{"0", 5}, Case{"501", 5},
+                        Case{"1e10", 5}, Case{"-3", 5}, Case{"1e400", 5}, Case{"seven", 5}, Case{"", 5}}) {
+    SCOPED_TRACE(c.stored);
+    ox::SaveSetting("EditMatrixFile", "NRows", c.stored);
+    EXPECT_EQ(ox::SettingNumber("EditMatrixFile", "NRows", 5, 1, 500), c.expected);
+  }
+  EXPECT_EQ(ox::SettingNumber("EditMatrixFile", "Absent", 3, 1, 500), 3);
+}
+
 }  // namespace

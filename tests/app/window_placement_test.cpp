@@ -50,6 +50,9 @@ TEST(WindowPlacement, StoredTwipsBecomePixelsAndDamagedValuesCountAsNone) {
   EXPECT_EQ(ox::StoredPosition("", "3000", 15, 15), std::nullopt);
   EXPECT_EQ(ox::StoredPosition("abc", "3000", 15, 15), std::nullopt);
   EXPECT_EQ(ox::StoredPosition("1E+30", "3000", 15, 15), std::nullopt);
+  // Beyond what single precision holds: no conversion is tried.
+  EXPECT_EQ(ox::StoredPosition("1e300", "3000", 15, 15), std::nullopt);
+  EXPECT_EQ(ox::StoredPosition("1500", "-1e39", 15, 15), std::nullopt);
   EXPECT_EQ(ox::StoredPosition("1500", "3000", 0, 15), std::nullopt);
 }
 

@@ -661,6 +661,27 @@ TEST_F(ElementProperties, OnlyTypedFieldsAreStoredAndAsTyped) {
   EXPECT_EQ(edited.ModelPressureFront(), 700);
 }
 
+// An intercooler whose fluid code is neither water nor oil leaves the options as the page
+// before left them; passing through its page does not store what they show.
+TEST_F(ElementProperties, AFluidTheOptionsOnlyHappenToShowIsNotStored) {
+  for (int code : {ox::kCoolantWater, 7}) {
+    auto cooler = std::make_unique<ox::CIntercooledHeatExchanger>();
+    cooler->SetCoolantTypeSecondary(code);
+    ox::App().CurrentSystem->AddHex("Oil Circuit", std::move(cooler));
+  }
+  Open();
+  editor->SelectNode(6);  // the water intercooler
+  EXPECT_TRUE(Field<QRadioButton>("optWater").isChecked());
+  editor->SelectNode(7);  // code 7: the options stay on water
+  editor->SelectNode(1);
+  auto& odd = dynamic_cast<ox::CIntercooledHeatExchanger&>(editor->EditSystem().Circuit("Oil Circuit").Item(2));
+  EXPECT_EQ(odd.CoolantTypeSecondary(), 7);
+  editor->SelectNode(7);
+  Field<QRadioButton>("optWater").click();  // picked: stored
+  editor->SelectNode(1);
+  EXPECT_EQ(odd.CoolantTypeSecondary(), ox::kCoolantWater);
+}
+
 // A file that is not in the data folder shows as "name (missing)" and is kept; an entry
 // picked from the list is stored, " none" included, even when it was the one shown.
 TEST_F(ElementProperties, AMissingMatrixFileIsShownAsSuchAndKeptUntilAnotherIsPicked) {

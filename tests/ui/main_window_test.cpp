@@ -325,6 +325,18 @@ TEST_F(MainWindow, WindowRectangleIsKeptInTwips) {
   EXPECT_EQ(window->pos(), QPoint(0, 0));
   EXPECT_EQ(window->size(), QSize(800, 600));
 
+  // Hand-edited numbers beyond any screen (and beyond single precision) give way to the
+  // defaults before they are converted.
+  ox::SaveSetting("Position", "Left", "1e300");
+  ox::SaveSetting("Position", "Top", "-1e39");
+  ox::SaveSetting("Position", "Width", "1e20");
+  ox::SaveSetting("Position", "Height", std::to_string(480 * tpp));
+  window = std::make_unique<oxui::frmMain>();
+  window->Load();
+  window->About().Unload();
+  EXPECT_EQ(window->pos(), QPoint(0, 0));
+  EXPECT_EQ(window->size().width(), std::min(800, window->screen()->availableGeometry().width()));
+
   // A window larger than its screen is brought within it.
   const QSize screen = window->screen()->availableGeometry().size();
   ox::SaveSetting("Position", "Left", "0");

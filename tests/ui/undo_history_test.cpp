@@ -13,6 +13,7 @@
 #include "app/document_copy.h"
 #include "model/heat_source.h"
 #include "ui/document_commands.h"
+#include "ui/output.h"
 #include "ui_fixtures.h"
 
 namespace {
@@ -201,6 +202,26 @@ TEST_F(UndoHistory, UndoAndRedoLeaveTheViewsShowingTheRestoredDocumentsResults) 
   EXPECT_EQ(AirTemperature(), 31);
   EXPECT_EQ(window->Table().Text(2, 1).toStdString(), shown);
   EXPECT_TRUE(Fake().messages.empty()) << Fake().Texts().front();
+}
+
+// A step whose document cannot be computed (a range the sweep refuses) shows no results
+// rather than the ones of the document it replaced; undoing it shows the earlier ones.
+TEST_F(UndoHistory, ADocumentThatCannotBeComputedShowsNoResultsOfAnother) {
+  window->ToggleViews(ox::kViewTable);
+  auto next = ox::CopyDocument(*ox::App().CurrentSystem);
+  next->Environment().RangeSpeedSteps = -1;
+  window->ApplyDocument(std::move(next), "System Properties");
+  ASSERT_EQ(Fake().Texts(), (std::vector<std::string>{oxui::kCalculateFailed}));
+  EXPECT_FALSE(ox::ResultsAvailable());
+  EXPECT_EQ(Visible(), "S");
+  EXPECT_FALSE(Menu("mnuVTable")->isEnabled());
+  EXPECT_FALSE(Menu("mnuFPrint")->isEnabled());
+  Menu("mnuEUndo")->trigger();
+  EXPECT_TRUE(ox::ResultsAvailable());
+  EXPECT_TRUE(Menu("mnuVTable")->isEnabled());
+  Menu("mnuERedo")->trigger();
+  EXPECT_FALSE(ox::ResultsAvailable());
+  EXPECT_FALSE(Menu("mnuVTable")->isEnabled());
 }
 
 // Each command that would lose the changes, as a user starts it.
