@@ -2,8 +2,8 @@
 // page store nothing, the folder chooser and the help.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -27,6 +27,7 @@ class OptionsDialog : public testing::Test {
   QLineEdit* Box(const char* name) { return dialog.findChild<QLineEdit*>(name); }
   QRadioButton* Option(const char* name) { return dialog.findChild<QRadioButton*>(name); }
   std::string Stored(const char* key) { return ox::GetSetting("Options", key, "(none)"); }
+  void Press(const char* button) { dialog.findChild<QAbstractButton*>(button)->click(); }
   oxui::frmOptions dialog;
 };
 
@@ -43,7 +44,7 @@ TEST_F(OptionsDialog, OpensWithTheCurrentOptions) {
 }
 
 TEST_F(OptionsDialog, OkWithoutChangesRewritesTheSameFiveValues) {
-  dialog.cmdOK_Click();
+  Press("cmdOK");
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(Stored("IsPascals"), "True");
   EXPECT_EQ(Stored("DataPath"), "/data/matrices");
@@ -54,7 +55,7 @@ TEST_F(OptionsDialog, OkWithoutChangesRewritesTheSameFiveValues) {
 
 TEST_F(OptionsDialog, CoefficientsAreStoredAsFalseAndReadBackSo) {
   Option("optCoefficients")->click();
-  dialog.cmdOK_Click();
+  Press("cmdOK");
   EXPECT_EQ(Stored("IsPascals"), "False");
   ox::Options().IsPascals = true;
   ox::ReadSettings();
@@ -65,7 +66,7 @@ TEST_F(OptionsDialog, CancelStoresNothing) {
   dialog.show();
   Box("txtCpWater")->setText("4.0");
   Option("optCoefficients")->click();
-  dialog.findChild<QPushButton*>("cmdCancel")->click();
+  Press("cmdCancel");
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
   EXPECT_TRUE(ox::Options().IsPascals);
@@ -81,7 +82,7 @@ TEST_F(OptionsDialog, FolderChooserAsksWithTheCurrentPathAndACancelChangesNothin
   EXPECT_EQ(Box("txtDataPath")->text().toStdString(), "/data/matrices");
 
   Fake().folderAnswers.push_back("/home/u/cores");
-  dialog.cmdBrowse_Click();
+  Press("cmdBrowse");
   EXPECT_EQ(Box("txtDataPath")->text().toStdString(), "/home/u/cores");
   EXPECT_EQ(ox::Options().DataPath, "/data/matrices");  // taken on OK only
 }
@@ -91,7 +92,7 @@ TEST_F(OptionsDialog, ACapacityThatIsNoNumberIsRefusedAndTheDialogStaysOpen) {
   Box("txtCpOil")->setText("two");
   EXPECT_FALSE(dialog.findChild<oxui::NumericField*>("txtCpOil")->IsNumber());  // shown in red
   Option("optCoefficients")->click();
-  dialog.cmdOK_Click();
+  Press("cmdOK");
   ASSERT_EQ(Fake().messages.size(), 1u);
   EXPECT_EQ(Fake().messages[0].text, "The oil specific heat capacity must be a number (kJ/kg.C).");
   EXPECT_TRUE(dialog.isVisible());
@@ -102,7 +103,7 @@ TEST_F(OptionsDialog, ACapacityThatIsNoNumberIsRefusedAndTheDialogStaysOpen) {
 
 TEST_F(OptionsDialog, HelpButtonAndF1OpenTheOptionsTopic) {
   dialog.show();
-  dialog.findChild<QPushButton*>("cmdHelp")->click();
+  Press("cmdHelp");
   // F1 in a field reaches the dialog, whichever window the system thinks is active.
   QTest::keyClick(Box("txtCpAir"), Qt::Key_F1);
   EXPECT_EQ(Fake().helpTopics, (std::vector<int>{35, 35}));
@@ -113,7 +114,7 @@ TEST_F(OptionsDialog, HelpButtonAndF1OpenTheOptionsTopic) {
 TEST_F(OptionsDialog, ACapacityNotGreaterThanZeroIsRefusedByName) {
   dialog.show();
   Box("txtCpWater")->setText("0");
-  dialog.findChild<QPushButton*>("cmdOK")->click();
+  Press("cmdOK");
   ASSERT_EQ(Fake().messages.size(), 1u);
   EXPECT_EQ(Fake().messages[0].text, "The water specific heat capacity must be greater than 0 (kJ/kg.C).");
   EXPECT_TRUE(dialog.isVisible());
