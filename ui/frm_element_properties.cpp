@@ -563,6 +563,7 @@ bool frmElementProperties::StorePage() {
       p.heatMinPC = Typed(txtHMinPC_, shown.heatMinPC);
       p.heatSteps = Typed(txtHSteps_, shown.heatSteps);
       changed = ox::StoreEnvironmentPage(p, shown, *editObject_.environment);
+      loadedEnvironment_ = p;
       break;
     }
     case ox::kPageCircuit: {
@@ -572,6 +573,7 @@ bool frmElementProperties::StorePage() {
       p.heatRejection = Typed(txtHR_, shown.heatRejection);
       p.massFlow = Typed(txtMassflowW_, shown.massFlow);
       changed = ox::StoreCircuitPage(p, shown, *editObject_.circuit);
+      loadedCircuit_ = p;
       break;
     }
     case ox::kPageDucted: {
@@ -589,9 +591,7 @@ bool frmElementProperties::StorePage() {
       p.pressureBack = Typed(txtP3_, shown.pressureBack);
       p.pressureFrontBlanked = Typed(txtP1b_, shown.pressureFrontBlanked);
       changed = ox::StoreDuctedPage(p, shown, dynamic_cast<ox::CDuctedHeatExchanger&>(*editObject_.element), isPascals);
-      // A file is loaded once for one choice.
-      loadedDucted_.carFile = p.carFile;
-      loadedDucted_.modelFile = p.modelFile;
+      loadedDucted_ = p;
       break;
     }
     case ox::kPageIntercooled: {
@@ -606,7 +606,7 @@ bool frmElementProperties::StorePage() {
       p.file = Chosen(cboM3CarVKQ_, shown.file);
       p.massFlow = Typed(txtMassflowO_, shown.massFlow);
       changed = ox::StoreIntercooledPage(p, shown, dynamic_cast<ox::CIntercooledHeatExchanger&>(*editObject_.element));
-      loadedIntercooled_.file = p.file;
+      loadedIntercooled_ = p;
       break;
     }
     case ox::kPageHeatSource: {
@@ -615,11 +615,13 @@ bool frmElementProperties::StorePage() {
       p.description = Typed(txtDescriptionHS_, shown.description);
       p.heatRejection = Typed(txtHSHeatRejection_, shown.heatRejection);
       changed = ox::StoreHeatSourcePage(p, shown, dynamic_cast<ox::CHeatSource&>(*editObject_.element));
+      loadedHeatSource_ = p;
       break;
     }
     default:
       return false;
   }
+  // What the fields show now is what the element holds: the next store compares with it.
   chosen_.clear();
   coolantPicked_ = false;
   pendingChange_ = pendingChange_ || changed;

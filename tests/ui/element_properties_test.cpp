@@ -630,6 +630,19 @@ TEST_F(ElementProperties, AnApplyOrOkThatChangesNothingAddsNoStepAndUndoShowsRes
   EXPECT_TRUE(Fake().messages.empty()) << Fake().messages.front().text;
 }
 
+// After an Apply the page's texts are what the document holds: setting a field back to
+// what it showed before the Apply is a change of its own.
+TEST_F(ElementProperties, AFieldSetBackAfterAnApplyIsStoredAgain) {
+  Open();
+  editor->SelectNode(2);
+  Type("txtHR", "90");
+  Button("cmdApply").click();
+  Type("txtHR", "75");
+  Button("cmdApply").click();
+  EXPECT_EQ(CurrentWater().HeatRejection, 75);
+  EXPECT_EQ(window->History().count(), 2);
+}
+
 // The shown formats round; only what the user typed is stored, at the precision typed.
 // An angle of 12.5 shows "13": untouched it stays 12.5; "13" typed over it is 13. With
 // coefficients, changing only the width leaves the pascals as measured.
