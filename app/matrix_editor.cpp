@@ -560,11 +560,14 @@ MatrixCsv ParseMatrixCsv(const std::string& text) {
   if (cols < 1) CsvFault(htLines.front(), "the row of secondary flows holds no values");
   if (rows > kMatrixMaxSize || cols > kMatrixMaxSize)
     CsvFault(htLine, "the table is larger than " + std::to_string(kMatrixMaxSize) + " rows or columns");
-  if (static_cast<int>(pd.size()) != rows)
-    CsvFault(pd.empty() ? pdLine : pdLines.back(),
-             "PDData has " + std::to_string(pd.size()) + " rows; HTData has " + std::to_string(rows));
+  // A pressure drop table may hold another number of rows than the heat transfer table,
+  // as a matrix file may, so a file exported as CSV comes back whole.
+  if (pd.empty()) CsvFault(pdLine, "PDData holds no rows");
+  if (static_cast<int>(pd.size()) > kMatrixMaxSize)
+    CsvFault(pdLines.back(), "PDData is longer than " + std::to_string(kMatrixMaxSize) + " rows");
 
   csv.grids = MatrixGrids::Empty(rows, cols);
+  csv.grids.pressureDrop.Resize(static_cast<int>(pd.size()), 2);
   for (int i = 0; i <= rows; ++i) {
     const auto& fields = ht[static_cast<std::size_t>(i)];
     const int line = htLines[static_cast<std::size_t>(i)];
@@ -577,7 +580,7 @@ MatrixCsv ParseMatrixCsv(const std::string& text) {
       csv.grids.heatTransfer.At(i, j) = CsvCell(field, line, j + 1, true);
     }
   }
-  for (int i = 0; i < rows; ++i) {
+  for (int i = 0; i < static_cast<int>(pd.size()); ++i) {
     const auto& fields = pd[static_cast<std::size_t>(i)];
     const int line = pdLines[static_cast<std::size_t>(i)];
     if (fields.size() > 2) CsvFault(line, "a PDData row holds a flow and a coefficient, not " +

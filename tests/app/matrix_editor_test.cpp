@@ -192,6 +192,8 @@ TEST(MatrixGridsTest, APressureDropTableLongerThanTheHeatTransferTableKeepsItsRo
   EXPECT_EQ(g.pressureDrop.Rows(), 4);
   EXPECT_EQ(g.pressureDrop.At(3, 0), "20");
   EXPECT_EQ(ox::PressureDropTable(g), pd);
+  // Exported as CSV and imported again, every row comes back.
+  EXPECT_EQ(ox::ParseMatrixCsv(ox::FormatMatrixCsv("long", g)).grids, g);
   // Growing the tables for a paste keeps the longer table's rows.
   MatrixGrids grown = g;
   grown.Resize(3, 2);
@@ -363,7 +365,7 @@ TEST(MatrixCsv, MalformedFilesAreRefusedWithLineAndReason) {
       {"HTData\n,0.5,1\n5,0.2,0.3\n", "Line 3: no PDData table"},
       {"HTData\n,0.5,1\n5,0.2,x\nPDData\n5,0.5\n", "Line 3: \"x\" is not a number"},
       {"HTData\n,0.5,1\n5,0.2,0.3,0.4\nPDData\n5,0.5\n", "Line 3: 4 values where the secondary flow row has 3"},
-      {"HTData\n,0.5,1\n5,0.2,0.3\n10,1,1\nPDData\n5,0.5\n", "Line 6: PDData has 1 rows; HTData has 2"},
+      {"HTData\n,0.5,1\n5,0.2,0.3\n10,1,1\nPDData\n", "Line 5: PDData holds no rows"},
       {"HTData\n,0.5,1\nPDData\n", "Line 1: HTData needs its row of secondary flows and at least one row of values"},
       {"HTData\n,0.5,1\n5,0.2,0.3\nPDData\n5,0.5,7\n", "Line 5: a PDData row holds a flow and a coefficient, not 3 values"},
       {"PDData\n5,0.5\n", "Line 1: PDData must follow the HTData table"},
