@@ -85,7 +85,8 @@ struct TypingStep {
 TypingStep TypeInCell(const std::string& text, GridKey key, char ch, int row, int rowCount, bool locked);
 
 // The report of the checks before saving (pressure drop block, then heat transfer
-// block), empty when every value reads as a number greater than 0.
+// block), empty when every value reads as a number greater than 0 and every pressure drop
+// row gives a pressure drop that can be calculated with.
 std::string ValidateMatrixGrids(const MatrixGrids& grids);
 
 // The tables a save writes: "HTData" rows 0..R, columns 0..C; "PDData" rows 0..R-1,

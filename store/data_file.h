@@ -92,6 +92,9 @@ class CDataFile {
   // range raises err::Overflow with a description naming the key, the file and the range.
   int16_t GetInt16(const std::string& key) const;
   int32_t GetInt32(const std::string& key) const;
+  // The stored Boolean: true/false, a text TextToBool reads, or a number (non-zero is
+  // true). An absent key or any other value raises a type mismatch naming key and file.
+  bool GetBoolean(const std::string& key) const;
   // The stored value as text: numbers in the general number format, Booleans
   // "True"/"False". Absent key: the default, or "" without one. A table raises a type
   // mismatch naming the key and the file.
