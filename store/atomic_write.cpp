@@ -73,6 +73,15 @@ struct Target {
 // Follows symbolic links to the name that is finally written and decides how.
 Target Resolve(const std::string& path) {
   if (path.empty()) Fail("no file name was given");
+  // What the name leads to, through every link. A pipe or device is opened by the name
+  // given: /dev/stdout leads through /proc's links, which name no file to follow by hand
+  // ("pipe:[1234]").
+  struct ::stat end {};
+  if (::stat(path.c_str(), &end) == 0) {
+    if (S_ISFIFO(end.st_mode) || S_ISCHR(end.st_mode)) return Target{path, Way::Direct, true, 0};
+  } else if (errno != ENOENT) {
+    Fail(Reason(errno));
+  }
   fs::path name(path);
   for (int hops = 0;; ++hops) {
     struct ::stat st {};

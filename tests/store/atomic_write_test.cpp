@@ -158,6 +158,19 @@ TEST_F(AtomicWriteTest, AFifoIsWrittenDirectlyAndStaysAFifo) {
   EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"earlier.csy", "pipe.csy"}));
 }
 
+// /dev/stdout and its kind lead through /proc's links to a pipe that has no name to follow.
+TEST_F(AtomicWriteTest, APipeNamedThroughProcIsWrittenDirectly) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string name = "/proc/self/fd/" + std::to_string(ends[1]);
+  ox::WriteFileAtomically(name, "into the pipe\n", kLabel);
+  ::close(ends[1]);
+  char buffer[64] = {};
+  const ssize_t n = ::read(ends[0], buffer, sizeof buffer - 1);
+  ::close(ends[0]);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0u), "into the pipe\n");
+}
+
 TEST_F(AtomicWriteTest, AFailedWriteLeavesTheEarlierFileAndNoTemporary) {
   const std::string bytes = Big(200000);
   struct Case {
