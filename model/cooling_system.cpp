@@ -1,9 +1,6 @@
 #include "model/cooling_system.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <random>
-#include <system_error>
 
 #include "model/element.h"
 #include "model/file_kind.h"

@@ -24,8 +24,10 @@
 // an array of equally long arrays of numbers a table, row index first. Non-empty header
 // lines go into an optional top-level "header" array of strings.
 //
-// Saving is atomic: a temporary file in the target's folder is written, flushed to disk
-// and renamed over the target, so a failed save leaves the previous file as it was.
+// Saving goes through WriteFileAtomically (store/atomic_write.h): a temporary file in the
+// target's folder is written, synced and renamed over the target, so a failed save leaves
+// the previous file as it was; a symbolic link is followed, a pipe or device written into,
+// a folder refused.
 // docs/file-formats.md describes the format for users.
 #include <cstdint>
 #include <memory>
