@@ -168,9 +168,18 @@ std::string ValidateMatrixGrids(const MatrixGrids& g) {
   ok = true;
   for (int i = 0; i < g.pressureDrop.Rows() && ok; ++i)
     for (int j = 0; j < 2 && ok; ++j) ok = Positive(g.pressureDrop.At(i, j));
-  if (!ok)
-    pd = "Pressure drop table:" + std::string(kBreak) + std::string(20, '-') + kBreak + kBreak +
-         "All PD values must be greater than 0.";
+  std::string pdFaults;
+  if (!ok) pdFaults += std::string(kBreak) + kBreak + "All PD values must be greater than 0.";
+  // A row whose pressure drop overflows could be saved but never loaded.
+  for (int i = 0; i < g.pressureDrop.Rows(); ++i) {
+    const double v = ToNumber(g.pressureDrop.At(i, 0)), c = ToNumber(g.pressureDrop.At(i, 1));
+    if (std::isfinite(MatrixPressureDrop(v, c))) continue;
+    pdFaults += std::string(kBreak) + kBreak + "Row " + std::to_string(i + 1) + ": the velocity " + FormatGeneral(v) +
+                " m/s with the coefficient " + FormatGeneral(c) +
+                " gives a pressure drop too large to calculate with.";
+    break;
+  }
+  if (!pdFaults.empty()) pd = "Pressure drop table:" + std::string(kBreak) + std::string(20, '-') + pdFaults;
 
   std::string report = pd.empty() || ht.empty() ? pd + ht : pd + kBreak + kBreak + ht;
   const std::string mismatch = PrimaryRangeMismatch(g);

@@ -86,7 +86,8 @@ TypingStep TypeInCell(const std::string& text, GridKey key, char ch, int row, in
 
 // The report of the checks before saving (pressure drop block, then heat transfer
 // block, then the primary flow ranges when they differ), empty when every value reads as
-// a number greater than 0 and both tables span the same primary flows.
+// a number greater than 0, every pressure drop row gives a pressure drop that can be
+// calculated with, and both tables span the same primary flows.
 std::string ValidateMatrixGrids(const MatrixGrids& grids);
 // Where the primary flow values of the two tables (the face velocities of a radiator)
 // start or end apart, so that the lookups clamp one table where they do not clamp the

@@ -21,6 +21,7 @@ inline constexpr int kExitReadFailed = 1;  // the file is missing or could not b
 inline constexpr int kExitUsage = 2;       // bad command line
 inline constexpr int kExitInvalid = 3;     // validate: the system is not valid
 inline constexpr int kExitCalculationFailed = 4;  // solve: the range sweep failed (results still printed)
+inline constexpr int kExitOutputFailed = 1;       // standard output could not be written
 
 // The main window's text when the document's range sweep fails.
 inline constexpr const char* kCalculationError =

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "model/heat_source.h"
 #include "model/intercooled_heat_exchanger.h"
 #include "model/range_flags.h"
+#include "numerics/error.h"
 #include "numerics/numtext.h"
 #include "numerics/platform.h"
 
@@ -65,6 +67,16 @@ std::vector<const CEngineCircuit*> Circuits(const CCoolingSystem& doc) {
   for (const auto& item : doc.Items())
     if (const auto* circuit = dynamic_cast<const CEngineCircuit*>(item.get())) circuits.push_back(circuit);
   return circuits;
+}
+
+// The bottom of the speed range; none when it is too large to calculate (validation says
+// which field is at fault).
+std::optional<double> MinSpeed(const CEnvironment& environment) {
+  try {
+    return environment.AirSpeedMin();
+  } catch (const OxError&) {
+    return std::nullopt;
+  }
 }
 
 const CEnvironment* FindEnvironment(const CCoolingSystem& doc) {
@@ -331,7 +343,8 @@ void WriteJsonReport(std::ostream& out, const RunRecord& run, CCoolingSystem& do
   Json environment = Json::object();
   if (const CEnvironment* env = FindEnvironment(doc)) {
     environment["AirSpeedMax"] = env->AirSpeedMax;
-    environment["AirSpeedMin"] = env->AirSpeedMin();
+    const std::optional<double> minSpeed = MinSpeed(*env);
+    environment["AirSpeedMin"] = minSpeed ? Json(*minSpeed) : Json();
     environment["AirTemperature"] = env->AirTemperature;
     environment["RangeSpeedSteps"] = env->RangeSpeedSteps;
     environment["RangeHeatSteps"] = env->RangeHeatSteps;
@@ -388,7 +401,7 @@ std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {
 
   if (const CEnvironment* env = FindEnvironment(doc)) {
     out << "Environment: air temperature " << FormatGeneral(env->AirTemperature) << " deg C, air speed "
-        << FormatGeneral(env->AirSpeedMin()) << " to " << FormatGeneral(env->AirSpeedMax) << " m/s in "
+        << (MinSpeed(*env) ? FormatGeneral(*MinSpeed(*env)) : std::string("(too large)")) << " to " << FormatGeneral(env->AirSpeedMax) << " m/s in "
         << env->RangeSpeedSteps << " steps, heat rejection " << FormatGeneral(env->HeatRejectionMinPC)
         << " to 100 % in " << env->RangeHeatSteps << " steps\n";
   }

@@ -1,6 +1,9 @@
 #include "model/channel.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "model/element.h"
 #include "numerics/checked.h"
@@ -109,10 +112,24 @@ void CChannels::ReadData(const std::string& fileName, const std::string& section
     store.LoadFile(fileName);
 
     // Channels stored by number: a form this program never writes, but reads.
+    // Their keys must differ from one another and from the element's own channels.
+    std::vector<std::pair<std::string, std::string>> numbered;  // key, block
     for (int n = 1; store.GetText(section + ":CHANNEL" + std::to_string(n), kNotFound) != kNotFound; ++n) {
+      const std::string block = section + ":CHANNEL" + std::to_string(n);
       CChannel read;
-      read.ReadData(fileName, section + ":CHANNEL" + std::to_string(n));
+      read.ReadData(fileName, block);
+      if (Contains(read.Key)) {
+        std::string first = "the element's own channel of that key";
+        for (const auto& [key, earlier] : numbered)
+          if (key == read.Key) first = "the block \"" + earlier + "\"";
+        Raise(err::KeyExists, "CChannels.ReadData",
+              fileName + ": the channel block \"" + block + "\" holds the key \"" + read.Key + "\" (key \"" + block +
+                  ":KEY\"), which " + first +
+                  " already has. Each channel of an element needs a key of its own: change the key or remove "
+                  "the block.");
+      }
       Add(read.LongName, read.Key, read.Units, read.Min, read.Max, read.ContourStep, read.Index);
+      numbered.emplace_back(read.Key, block);
     }
 
     // Channels stored by key restore the user's display settings of the channels the

@@ -1,14 +1,12 @@
 #include "model/cooling_system.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <random>
-#include <system_error>
 
 #include "model/element.h"
 #include "model/file_kind.h"
 #include "numerics/checked.h"
 #include "numerics/platform.h"
+#include "store/atomic_write.h"
 #include "store/data_file.h"
 
 namespace ox {
@@ -67,17 +65,6 @@ constexpr const char* kEndOfFile = "EndOfFile";
 
 [[noreturn]] void RaiseNoSuchItem(const std::string& source, const std::string& what) {
   Raise(err::ItemNotFound, source, what);
-}
-
-// A name for the temporary file beside the target that no other file has.
-std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
-  static std::mt19937_64 random{std::random_device{}()};
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  for (int attempt = 0;; ++attempt) {
-    const auto name = "." + target.filename().string() + "." + std::to_string(random() % 1000000000ULL) + ".tmp";
-    std::error_code ec;
-    if (!std::filesystem::exists(folder / name, ec) || attempt >= 100) return folder / name;
-  }
 }
 
 }  // namespace
@@ -233,7 +220,21 @@ bool CCoolingSystem::IsValid(std::string& messages) {
         noElements = false;
       }
       std::string own;
-      if (!item->IsValid(own)) messages += item->Name() + ": " + kCrLf + own + kCrLf;
+      bool valid = item->IsValid(own);
+      // The circuit's heat rejection axis of the sweep: a value that does not fit is
+      // refused here, not found by the calculation.
+      if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) {
+        const CEnvironment& environment = Environment();
+        if (environment.RangeHeatSteps >= 0 && environment.RangeHeatSteps <= CEnvironment::kMaxRangeSteps) {
+          try {
+            HeatAxis(environment, circuit->HeatRejection, environment.RangeHeatSteps);
+          } catch (const OxError& e) {
+            own += e.Description() + kCrLf;
+            valid = false;
+          }
+        }
+      }
+      if (!valid) messages += item->Name() + ": " + kCrLf + own + kCrLf;
     }
     if (noElements) messages += std::string("No heat exchange elements were found") + kCrLf;
   } catch (...) {
@@ -373,6 +374,13 @@ void CCoolingSystem::ReadData(const std::string& fileName) {
         item = std::make_unique<CEngineCircuit>();
       item->ReadData(fileName, name);
       const std::string key = item->Key();
+      // An item that takes the environment's key would take the environment's place and
+      // leave the document without one.
+      if (key == kEnvironmentKey && name != kEnvironmentKey)
+        Raise(err::BadFileFormat, "CCoolingSystem.ReadData",
+              fileName + ": the item \"" + name + "\" holds the key \"" + key + "\" (key \"" + name +
+                  ":KEY\"), which belongs to the environment. Give the item its own key, such as \"" + name +
+                  "\".");
       AddItem(key, std::move(item));
     }
   } catch (...) {
@@ -381,41 +389,22 @@ void CCoolingSystem::ReadData(const std::string& fileName) {
 }
 
 void CCoolingSystem::WriteData(const std::string& fileName) {
-  namespace fs = std::filesystem;
-  fs::path temporary;
   try {
-    // A name that is a symbolic link is saved through to the file it names, so the link
-    // survives the rename below.
-    fs::path target(fileName);
-    std::error_code linkEc;
-    if (fs::is_symlink(fs::symlink_status(target, linkEc))) {
-      const fs::path resolved = fs::weakly_canonical(target, linkEc);
-      if (!linkEc) target = resolved;
-    }
-    temporary = TemporaryBeside(target);
-    const std::string work = temporary.string();
-
-    CDataFile store;
-    store.InitialiseStore("", {});
-    store.SetValue("SYSTEM:FILEVERSION", kVersion);
-    int n = 0;
-    for (auto& item : items_) store.SetValue("SYSTEM:ELEMENT NAME " + std::to_string(++n), item->Name());
-    store.SaveFile(work, false);
-    for (auto& item : items_) item->WriteData(work, item->Name());
-
-    // Only a complete document replaces the previous file, and it keeps that file's
-    // permissions (the temporary file was made with the default ones).
-    std::error_code ec;
-    const fs::file_status previous = fs::status(target, ec);
-    if (!ec && fs::is_regular_file(previous)) {
-      fs::permissions(temporary, previous.permissions(), fs::perm_options::replace, ec);
-      if (ec) Raise(err::FileIo, "CCoolingSystem.WriteData", "Cannot replace " + fileName + ": " + ec.message());
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) Raise(err::FileIo, "CCoolingSystem.WriteData", "Cannot replace " + fileName + ": " + ec.message());
+    // The items append their blocks one by one; only the complete document reaches the
+    // file (or the link's file, the pipe or device the name leads to).
+    WriteFileAtomicallyVia(
+        fileName,
+        [&](const std::string& work) {
+          CDataFile store;
+          store.InitialiseStore("", {});
+          store.SetValue("SYSTEM:FILEVERSION", kVersion);
+          int n = 0;
+          for (auto& item : items_) store.SetValue("SYSTEM:ELEMENT NAME " + std::to_string(++n), item->Name());
+          store.SaveFile(work, false);
+          for (auto& item : items_) item->WriteData(work, item->Name());
+        },
+        WriteLabel{"CCoolingSystem.WriteData", "save"});
   } catch (...) {
-    std::error_code ignored;
-    if (!temporary.empty()) fs::remove(temporary, ignored);
     PassOnFromDocument("CCoolingSystem.WriteData");
   }
 }

@@ -97,10 +97,11 @@ class CCoolingSystem {
   // description followed by " (in " + the failing part's source + ")"; items read
   // before the error stay.
   void ReadData(const std::string& fileName);
-  // Writes the whole document to a temporary file beside the target and renames it
-  // over the target; on failure the temporary file is removed, the previous file is
-  // untouched and the error is passed on as ReadData does, with source
-  // "CCoolingSystem.WriteData".
+  // Writes the whole document through WriteFileAtomicallyVia (store/atomic_write.h): a
+  // temporary file beside the target renamed over it once complete, a symbolic link
+  // followed, a pipe or device written directly, a folder refused. On failure the
+  // temporary file is removed, the previous file is untouched and the error is passed on as
+  // ReadData does, with source "CCoolingSystem.WriteData".
   void WriteData(const std::string& fileName);
 
   // A new default document: "Environment", "Water Circuit" (water), "Oil Circuit" (oil).

@@ -1,6 +1,10 @@
 #include "model/environment.h"
 
+#include <cmath>
+#include <limits>
+
 #include "model/element.h"
+#include "numerics/error.h"
 #include "numerics/checked.h"
 #include "numerics/numtext.h"
 #include "store/data_file.h"
@@ -8,6 +12,45 @@
 namespace ox {
 
 double CEnvironment::AirSpeedMin() const { return Finite(AirSpeedMinPC * AirSpeedMax / 100); }
+
+namespace {
+
+constexpr const char* kAxisSource = "CCoolingSystem.Refresh";
+
+bool FitsAxis(double x) { return std::isfinite(x) && std::fabs(x) <= std::numeric_limits<float>::max(); }
+
+[[noreturn]] void TooLarge(const std::string& field, double value, const std::string& unit) {
+  Raise(err::Overflow, kAxisSource, field + " " + FormatGeneral(value) + " " + unit + " is too large to calculate with");
+}
+
+}  // namespace
+
+SweepAxis SpeedAxis(const CEnvironment& environment, int steps) {
+  try {
+    SweepAxis axis;
+    axis.step = steps > 0 ? Sng(Div(environment.AirSpeedMax - environment.AirSpeedMin(), steps)) : 0.0f;
+    axis.first = Sng(environment.AirSpeedMax - double(axis.step) * steps);
+    return axis;
+  } catch (const OxError& e) {
+    if (e.Number() != err::Overflow) throw;
+  }
+  if (!FitsAxis(environment.AirSpeedMax)) TooLarge("Max speed", environment.AirSpeedMax, "m/s");
+  TooLarge("Min speed", environment.AirSpeedMinPC, "% of max speed");
+}
+
+SweepAxis HeatAxis(const CEnvironment& environment, double heatRejection, int steps) {
+  try {
+    SweepAxis axis;
+    axis.step = steps > 0 ? Sng(Div(Div(Finite(heatRejection * (100 - environment.HeatRejectionMinPC)), 100), steps))
+                          : 0.0f;
+    axis.first = Sng(heatRejection - double(axis.step) * steps);
+    return axis;
+  } catch (const OxError& e) {
+    if (e.Number() != err::Overflow) throw;
+  }
+  if (!FitsAxis(heatRejection)) TooLarge("Heat rejection", heatRejection, "kW");
+  TooLarge("Min heat rejection", environment.HeatRejectionMinPC, "% of the circuits' heat rejection");
+}
 
 std::unique_ptr<CEnvironment> CEnvironment::Clone() const {
   auto copy = std::make_unique<CEnvironment>();
@@ -37,6 +80,13 @@ bool CEnvironment::IsValid(std::string& messages) {
       messages += std::string("The number of steps in the speed range must be 0 or greater") + kCrLf;
     if (RangeSpeedSteps > kMaxRangeSteps)
       messages += "The number of steps in the speed range must not be greater than " + most + kCrLf;
+    if (RangeSpeedSteps >= 0 && RangeSpeedSteps <= kMaxRangeSteps) {
+      try {
+        SpeedAxis(*this, RangeSpeedSteps);
+      } catch (const OxError& e) {
+        messages += e.Description() + kCrLf;
+      }
+    }
   } catch (...) {
     messages += std::string(kValidityTestError) + kCrLf;
     return false;

@@ -34,4 +34,16 @@ class CEnvironment : public CDocumentItem {
   void WriteData(const std::string& fileName, const std::string& section) override;
 };
 
+// One axis of the range sweep in single precision: the first value and the step.
+struct SweepAxis {
+  float first = 0;
+  float step = 0;
+};
+
+// The sweep's speed axis over steps steps (0 to kMaxRangeSteps), and a circuit's heat
+// rejection axis. A value too large for the axis raises err::Overflow naming the field
+// and its value ("Max speed 1E+308 m/s is too large to calculate with").
+SweepAxis SpeedAxis(const CEnvironment& environment, int steps);
+SweepAxis HeatAxis(const CEnvironment& environment, double heatRejection, int steps);
+
 }  // namespace ox

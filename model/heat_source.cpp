@@ -139,7 +139,14 @@ void CHeatSource::ReadData(const std::string& fileName, const std::string& secti
     SetCoolantTypePrimary(store.GetInt16(section + ":COOLANT TYPE PRIME"));
     SetDescription(store.GetText(section + ":DESCRIPTION"));
     SetHeatRejection(store.GetNumber(section + ":HEAT SUPPLIED"));
-    SetIsEngine(TextToBool(store.GetText(section + ":IS ENGINE")));
+    // Whether the source is an engine block decides where its heat comes from: a block
+    // without the key cannot be read as either.
+    const std::string isEngine = section + ":IS ENGINE";
+    if (!store.HasKey(isEngine))
+      Raise(err::BadFileFormat, "CHeatSource.ReadData",
+            fileName + ": the heat source \"" + section + "\" has no key \"" + isEngine +
+                "\". Add the key with the value true for an engine block or false for another source of heat.");
+    SetIsEngine(store.GetBoolean(isEngine));
     SetKey(store.GetText(section + ":KEY"));
     SetMassFlowPrimary(store.GetNumber(section + ":MASS FLOW PRIME"));
     SetName(store.GetText(section + ":NAME"));

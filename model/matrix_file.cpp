@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +10,7 @@
 
 #include "model/file_kind.h"
 #include "numerics/error.h"
+#include "numerics/numtext.h"
 #include "numerics/platform.h"
 #include "store/data_file.h"
 
@@ -57,7 +59,14 @@ bool LoadMatrixFile(const std::string& fileName, Table2D& heatTransfer, Table2D&
       for (int i = 1; i <= rows; ++i) {
         const double v = coef.At(i, 0);
         drop.At(i, 0) = v;
-        drop.At(i, 1) = Finite(0.5 * kStandardAirDensity * v * v * coef.At(i, 1));
+        const double dp = MatrixPressureDrop(v, coef.At(i, 1));
+        if (!std::isfinite(dp))
+          Raise(err::Overflow, "LoadMatrixFile",
+                "Overflow: in the table \"PDData\" of " + fileName + ", row " + std::to_string(i) +
+                    " (velocity " + FormatGeneral(v) + " m/s, coefficient " + FormatGeneral(coef.At(i, 1)) +
+                    ") gives a pressure drop too large to calculate with. Correct the row in the Matrix Data "
+                    "Editor.");
+        drop.At(i, 1) = dp;
       }
       coefficients = std::move(coef);
       pressure = std::move(drop);
@@ -69,6 +78,10 @@ bool LoadMatrixFile(const std::string& fileName, Table2D& heatTransfer, Table2D&
     ReportLoadError(fileName, e.what());
   }
   return false;
+}
+
+double MatrixPressureDrop(double velocity, double coefficient) {
+  return 0.5 * kStandardAirDensity * velocity * velocity * coefficient;
 }
 
 bool NoMatrixSelected(const std::string& name) { return name.empty() || name.find("none") != std::string::npos; }

@@ -12,10 +12,15 @@ inline constexpr const char* kMatrixFileVersion = "MATRIX 1.0";
 // Loads a matrix file. heatTransfer gets "HTData" as stored; when the file has
 // "PDData" rows, coefficients gets them in rows 1..R (row 0 empty) and pressure gets
 // (velocity, 0.5 x 1.225 x v^2 x coefficient) in rows 1..R; without "PDData" those two
-// are left as they were. On failure shows "Error loading <file> file" with the reason
+// are left as they were. A row whose pressure drop is too large to calculate with fails the
+// load with a reason naming the key "PDData", the row, the velocity and the coefficient. On failure shows "Error loading <file> file" with the reason
 // and returns false; the outputs keep what was assigned before the failure. A cooling
 // system file is refused with "<name> is a cooling system file, not a matrix data file."
 bool LoadMatrixFile(const std::string& fileName, Table2D& heatTransfer, Table2D& pressure, Table2D& coefficients);
+
+// The pressure drop of the matrix at a face velocity (m/s) with a pressure drop coefficient,
+// Pa: 0.5 x 1.225 x v^2 x coefficient. Not finite when the numbers are too large for it.
+double MatrixPressureDrop(double velocity, double coefficient);
 
 // True when an element's matrix file name selects no file: empty, or the editors'
 // " none" entry (any name containing "none"). Such a name is stored as it is, but no

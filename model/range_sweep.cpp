@@ -543,14 +543,22 @@ bool CCoolingSystem::Refresh() {
       }
       // The axes in single precision.
       try {
-        plan.speedStep =
-            speedSteps > 0 ? Sng(Div(environment.AirSpeedMax - environment.AirSpeedMin(), speedSteps)) : 0.0f;
-        plan.firstSpeed = Sng(environment.AirSpeedMax - double(plan.speedStep) * speedSteps);
-        const double heat = circuit->HeatRejection;
-        plan.heatStep =
-            heatSteps > 0 ? Sng(Div(Div(Finite(heat * (100 - environment.HeatRejectionMinPC)), 100), heatSteps))
-                          : 0.0f;
-        plan.firstHeat = Sng(heat - double(plan.heatStep) * heatSteps);
+        // A value too large for an axis is named after the item it belongs to, as
+        // validation names it.
+        const auto axis = [](const std::string& item, const auto& form) {
+          try {
+            return form();
+          } catch (const OxError& e) {
+            throw OxError(e.Number(), kRefreshSource, item + ": " + e.Description());
+          }
+        };
+        const SweepAxis speed = axis(environment.Name(), [&] { return SpeedAxis(environment, speedSteps); });
+        plan.speedStep = speed.step;
+        plan.firstSpeed = speed.first;
+        const SweepAxis heat =
+            axis(circuit->Name(), [&] { return HeatAxis(environment, circuit->HeatRejection, heatSteps); });
+        plan.heatStep = heat.step;
+        plan.firstHeat = heat.first;
       } catch (...) {
         plan.axisError = std::current_exception();
       }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 
 #include "numerics/error.h"
 #include "numerics/numtext.h"
+#include "store/atomic_write.h"
 
 namespace ox {
 
@@ -473,76 +475,28 @@ bool InjectedFailureDue() {
   return false;
 }
 
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}
-
-bool WriteAllBytes(int fd, const char* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+// Writes the file through the program's atomic writer. When the test hook is due, the
+// write fails half-way as on a full disk, through the writer's real clean-up path.
+void WriteAtomically(const std::string& displayName, const std::string& text) {
+  const WriteLabel label{kSaveSource, "save"};
+  if (!InjectedFailureDue()) {
+    WriteFileAtomically(displayName, text, label);
+    return;
+  }
+  struct Restore {
+    ~Restore() { SetWriteFunctionForTesting({}); }
+  } restore;
+  std::size_t allowed = text.size() / 2;
+  SetWriteFunctionForTesting([&allowed](int fd, const void* data, std::size_t size) -> ssize_t {
+    if (allowed == 0) {
+      errno = ENOSPC;
+      return -1;
     }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes text to a temporary file beside target and renames it over target.
-void WriteAtomically(const std::string& displayName, const std::string& target, const std::string& text) {
-  auto fail = [&](int number, const std::string& why) -> void {
-    throw OxError(number, kSaveSource, "Cannot save " + displayName + ": " + why);
-  };
-  const fs::path targetPath(target);
-  const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : fs::path(".");
-  // Keep the temporary name within NAME_MAX however long the target's name is.
-  std::string base = targetPath.filename().string().substr(0, 64);
-  std::string tmpl = (folder / ("." + base + ".tmp-XXXXXX")).string();
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) {
-    fail(err::FileIo, "cannot create a temporary file in folder \"" + folder.string() + "\" (" + ErrnoText(errno) + ")");
-  }
-  const std::string tempName = tmpl;
-  auto abandon = [&](int number, const std::string& why) -> void {
-    ::unlink(tempName.c_str());
-    fail(number, why);
-  };
-
-  // The replacement keeps the permissions of the file it replaces; a new file gets the
-  // usual ones (mkstemp creates 0600).
-  struct ::stat old {};
-  const mode_t mode = (::stat(target.c_str(), &old) == 0) ? static_cast<mode_t>(old.st_mode & 07777) : NewFileMode();
-  ::fchmod(fd, mode);
-
-  if (InjectedFailureDue()) {
-    WriteAllBytes(fd, text.data(), text.size() / 2);
-    ::close(fd);
-    abandon(err::FileIo, "write error in the temporary file (failure injected for testing)");
-  }
-  if (!WriteAllBytes(fd, text.data(), text.size())) {
-    const int e = errno;
-    ::close(fd);
-    abandon(err::FileIo, "write error in the temporary file (" + ErrnoText(e) + ")");
-  }
-  if (::fsync(fd) != 0) {
-    const int e = errno;
-    ::close(fd);
-    abandon(err::FileIo, "the temporary file cannot be flushed to disk (" + ErrnoText(e) + ")");
-  }
-  if (::close(fd) != 0) abandon(err::FileIo, "the temporary file cannot be closed (" + ErrnoText(errno) + ")");
-  if (::rename(tempName.c_str(), target.c_str()) != 0)
-    abandon(err::FileIo, "the temporary file cannot be renamed to it (" + ErrnoText(errno) + ")");
-
-  // Make the rename itself durable; a failure here no longer risks the file's contents.
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+    const ssize_t n = ::write(fd, data, std::min(size, allowed));
+    if (n > 0) allowed -= static_cast<std::size_t>(n);
+    return n;
+  });
+  WriteFileAtomically(displayName, text, label);
 }
 
 [[noreturn]] void TypeMismatch(const char* source) { throw OxError(err::TypeMismatch, source, "Type mismatch"); }
@@ -676,14 +630,9 @@ void CDataFile::SaveFile(const std::string& fileName, bool append) {
                     "Cannot save " + fileName + ": key " + Quoted(key) + " holds a number that is not finite");
   }
 
-  // Save through a symbolic link to the file it names, so the link survives the rename.
-  std::string target = fileName;
+  // The writer follows a symbolic link; an append reads the file the link names.
   std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(fileName, ec))) {
-    const fs::path resolved = fs::weakly_canonical(fileName, ec);
-    if (!ec) target = resolved.string();
-  }
-  const fs::file_status st = fs::status(target, ec);
+  const fs::file_status st = fs::status(fileName, ec);
   if (st.type() == fs::file_type::directory)
     throw OxError(err::FileIo, kSaveSource, "Cannot save " + fileName + ": it is a folder, not a file");
 
@@ -692,7 +641,7 @@ void CDataFile::SaveFile(const std::string& fileName, bool append) {
   if (append && st.type() != fs::file_type::not_found) {
     FileContents existing;
     try {
-      existing = ReadKeyedFile(target);
+      existing = ReadKeyedFile(fileName);
     } catch (const ReadFault& fault) {
       throw OxError(fault.number, kSaveSource, "Cannot append to " + fileName + ": " + fault.what);
     }
@@ -702,7 +651,7 @@ void CDataFile::SaveFile(const std::string& fileName, bool append) {
   } else {
     entries = impl_->Values().Entries();
   }
-  WriteAtomically(fileName, target, Compose(entries, header));
+  WriteAtomically(fileName, Compose(entries, header));
 }
 
 double CDataFile::GetNumber(const std::string& key, std::optional<double> defaultValue) const {
@@ -737,6 +686,24 @@ int16_t CDataFile::GetInt16(const std::string& key) const {
 
 int32_t CDataFile::GetInt32(const std::string& key) const {
   return IntegerAt<int32_t>(GetNumber(key), "CDataFile.GetInt32", key, impl_->contents->fileName);
+}
+
+bool CDataFile::GetBoolean(const std::string& key) const {
+  const Value* v = impl_->Values().Find(key);
+  const std::string& file = impl_->contents->fileName;
+  if (!v)
+    throw OxError(err::TypeMismatch, "CDataFile.GetBoolean",
+                  "Type mismatch: " + KeyAndFile(key, file) + " is missing; it must hold True or False");
+  if (const bool* b = std::get_if<bool>(v)) return *b;
+  if (const int64_t* n = std::get_if<int64_t>(v)) return *n != 0;
+  if (const double* d = std::get_if<double>(v)) return *d != 0.0;
+  if (const std::string* s = std::get_if<std::string>(v)) {
+    try {
+      return TextToBool(*s);
+    } catch (const OxError&) {
+    }
+  }
+  TypeMismatchAt("CDataFile.GetBoolean", key, file, *v, "True or False");
 }
 
 const std::string& CDataFile::FileName() const { return impl_->contents->fileName; }

@@ -24,8 +24,10 @@
 // an array of equally long arrays of numbers a table, row index first. Non-empty header
 // lines go into an optional top-level "header" array of strings.
 //
-// Saving is atomic: a temporary file in the target's folder is written, flushed to disk
-// and renamed over the target, so a failed save leaves the previous file as it was.
+// Saving goes through WriteFileAtomically (store/atomic_write.h): a temporary file in the
+// target's folder is written, synced and renamed over the target, so a failed save leaves
+// the previous file as it was; a symbolic link is followed, a pipe or device written into,
+// a folder refused.
 // docs/file-formats.md describes the format for users.
 #include <cstdint>
 #include <memory>
@@ -92,6 +94,9 @@ class CDataFile {
   // range raises err::Overflow with a description naming the key, the file and the range.
   int16_t GetInt16(const std::string& key) const;
   int32_t GetInt32(const std::string& key) const;
+  // The stored Boolean: true/false, a text TextToBool reads, or a number (non-zero is
+  // true). An absent key or any other value raises a type mismatch naming key and file.
+  bool GetBoolean(const std::string& key) const;
   // The stored value as text: numbers in the general number format, Booleans
   // "True"/"False". Absent key: the default, or "" without one. A table raises a type
   // mismatch naming the key and the file.

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolBar>
@@ -29,6 +28,7 @@
 #include "numerics/platform.h"
 #include "ui/matrix_grid.h"
 #include "ui/matrix_preview.h"
+#include "ui/report.h"
 #include "ui/frm_warn.h"
 #include "ui/window_placement.h"
 
@@ -404,15 +404,11 @@ bool frmEditMatrixFile::mnuFExportCsv_Click() {
 }
 
 bool frmEditMatrixFile::ExportCsv(const std::string& fileName) {
-  QSaveFile file(QString::fromStdString(fileName));
-  const std::string text = ox::FormatMatrixCsv(Description(), Grids());
-  const bool written = file.open(QIODevice::WriteOnly) &&
-                       file.write(text.data(), static_cast<qint64>(text.size())) ==
-                           static_cast<qint64>(text.size()) &&
-                       file.commit();
-  if (!written) {
+  try {
+    WriteFileBytes(fileName, ox::FormatMatrixCsv(Description(), Grids()), "frmEditMatrixFile.ExportCsv");
+  } catch (const ox::OxError& e) {
     ox::Platform().MessageBox("The CSV file " + fileName + " could not be written." + "\r\n" + "Error was " +
-                                  file.errorString().toStdString(),
+                                  e.Description(),
                               ox::MsgIcon::Exclamation);
     return false;
   }

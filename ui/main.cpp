@@ -16,7 +16,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -201,22 +203,31 @@ int Report(const QString& output, const QString& file) {
     } else {
       auto document = ox::CCoolingSystem::MakeDefault();
       document->ReadData(path);
-      ox::AppState& app = ox::App();
-      app.CurrentSystem = std::move(document);
-      app.CurrentFileName = path;
-      ox::Selection().ResetSelection(*app.CurrentSystem);
-      bool computed = false;
-      try {
-        app.CurrentSystem->Refresh();
-        computed = true;
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "oxtavel: cannot write the report of %s to %s: %s %s\n", path.c_str(), target.c_str(),
-                     oxui::kCalculateFailed, Reason(e).c_str());
-      }
-      if (computed) {
-        oxui::ReportSources sources(*app.CurrentSystem, path);
-        oxui::WriteReportPdf(target, sources);
-        status = 0;
+      if (document->GetFirstCircuit() == 0) {
+        // Nothing to calculate, draw or tabulate: a report of it would be an empty shell.
+        std::fprintf(stderr,
+                     "oxtavel: cannot write the report of %s to %s: neither the water circuit nor the oil circuit "
+                     "holds an element, so there is nothing to calculate or print. Add heat sources and heat "
+                     "exchangers in System Properties, then write the report again.\n",
+                     path.c_str(), target.c_str());
+      } else {
+        ox::AppState& app = ox::App();
+        app.CurrentSystem = std::move(document);
+        app.CurrentFileName = path;
+        ox::Selection().ResetSelection(*app.CurrentSystem);
+        bool computed = false;
+        try {
+          app.CurrentSystem->Refresh();
+          computed = true;
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "oxtavel: cannot write the report of %s to %s: %s %s\n", path.c_str(), target.c_str(),
+                       oxui::kCalculateFailed, Reason(e).c_str());
+        }
+        if (computed) {
+          oxui::ReportSources sources(*app.CurrentSystem, path);
+          oxui::WriteReportPdf(target, sources);
+          status = 0;
+        }
       }
     }
   } catch (const std::exception& e) {
@@ -239,7 +250,11 @@ int main(int argc, char** argv) {
   if (argc >= 2) {
     const std::string first = argv[1];
     if (first == "--help" || first == "-h") {
-      std::fputs(kUsage, stdout);
+      // Text that did not arrive (standard output on a full disk) is a failure.
+      if (std::fputs(kUsage, stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "oxtavel: cannot write to standard output: %s\n", std::strerror(errno));
+        return 1;
+      }
       return 0;
     }
     if (first.rfind("--", 0) == 0 && first != "--report" && first != "--screenshots") {

@@ -1,5 +1,7 @@
 #include "ui/qt_settings.h"
 
+#include <cstdio>
+
 namespace oxui {
 namespace {
 
@@ -9,7 +11,13 @@ QString SettingsKey(const std::string& section, const std::string& key) {
 
 }  // namespace
 
-QtSettings::~QtSettings() { Flush(); }
+QtSettings::~QtSettings() {
+  // The last chance to say that the settings did not reach their file.
+  if (!Flush())
+    for (auto& [app, store] : stores_)
+      if (store->status() != QSettings::NoError)
+        std::fprintf(stderr, "oxtavel: the settings could not be saved to %s\n", qPrintable(store->fileName()));
+}
 
 QSettings& QtSettings::For(const std::string& app) {
   auto& store = stores_[app];
@@ -28,8 +36,13 @@ void QtSettings::Write(const std::string& app, const std::string& section, const
   For(app).setValue(SettingsKey(section, key), QString::fromStdString(value));
 }
 
-void QtSettings::Flush() {
-  for (auto& [app, store] : stores_) store->sync();
+bool QtSettings::Flush() {
+  bool saved = true;
+  for (auto& [app, store] : stores_) {
+    store->sync();
+    saved = saved && store->status() == QSettings::NoError;
+  }
+  return saved;
 }
 
 }  // namespace oxui

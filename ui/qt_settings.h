@@ -18,8 +18,9 @@ class QtSettings : public ox::SettingsStore {
                    const std::string& defaultValue) override;
   void Write(const std::string& app, const std::string& section, const std::string& key,
              const std::string& value) override;
-  // Writes everything pending to disk.
-  void Flush();
+  // Writes everything pending to disk (through QSaveFile: checked writes, renamed into
+  // place, a symbolic link followed); false when a settings file could not be written.
+  bool Flush();
 
  private:
   QSettings& For(const std::string& app);

@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -14,12 +13,14 @@
 #include <QPicture>
 #include <QPrinter>
 #include <QSvgGenerator>
-#include <QTemporaryFile>
 #include <QTime>
 #include <QWidget>
-#include <sys/stat.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,7 @@
 #include "numerics/error.h"
 #include "numerics/numtext.h"
 #include "numerics/platform.h"
+#include "store/atomic_write.h"
 #include "ui/output.h"
 #include "ui/qt_drawing_surface.h"
 #include "ui/range_chart.h"
@@ -430,37 +432,69 @@ void WriteReportPdf(const std::string& path, ReportSources& sources) {
   PrintReport(printer, ox::PrintChoice{}, sources);
 }
 
+namespace {
+
+// Qt's PDF, SVG and image writers do not report a failed write of their file (a full disk
+// leaves a cut file and a success), so they write into an anonymous file in memory, and
+// its bytes reach the disk through the program's checked writer.
+class MemoryFile {
+ public:
+  MemoryFile(const std::string& path, const std::string& source)
+      : path_(path), source_(source), fd_(::memfd_create("oxtavel-output", MFD_CLOEXEC)) {
+    if (fd_ < 0) Fail(errno);
+  }
+  ~MemoryFile() { ::close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  // A name under which Qt opens (and truncates) the file.
+  QString Name() const { return "/proc/self/fd/" + QString::number(fd_); }
+  std::string Bytes() const {
+    std::string bytes;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) Fail(errno);
+      if (n == 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+      at += n;
+    }
+    // A limit on the size of files (ulimit -f) cuts the file where Qt does not see it.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        bytes.size() >= static_cast<std::size_t>(limit.rlim_cur))
+      Fail(EFBIG);
+    return bytes;
+  }
+
+ private:
+  [[noreturn]] void Fail(int e) const {
+    ox::Raise(ox::err::FileIo, source_, "Cannot write " + path_ + ": " + std::strerror(e));
+  }
+  std::string path_, source_;
+  int fd_;
+};
+
+}  // namespace
+
 void WriteAtomically(const std::string& path, const std::function<void(const QString& temporary)>& write,
                      const std::string& source) {
-  const QFileInfo target(QString::fromStdString(path));
-  if (path.empty() || target.fileName().isEmpty()) ox::Raise(ox::err::FileIo, source, "No file name was given");
-  if (target.isDir()) ox::Raise(ox::err::FileIo, source, "Cannot write " + path + ": it is a folder");
-  QString temporary;
-  {
-    QTemporaryFile file(target.absoluteDir().filePath("." + target.fileName() + ".XXXXXX"));
-    file.setAutoRemove(false);
-    if (!file.open())
-      ox::Raise(ox::err::FileIo, source,
-                "Cannot write " + path + ": " + file.errorString().toStdString());
-    temporary = file.fileName();
-  }
+  if (path.empty() || QFileInfo(QString::fromStdString(path)).fileName().isEmpty())
+    ox::Raise(ox::err::FileIo, source, "No file name was given");
   try {
-    write(temporary);
-    if (QFileInfo(temporary).size() <= 0) ox::Raise(ox::err::FileIo, source, "Nothing was written to " + path);
-    // The temporary file was made private; the finished one gets the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(temporary.toLocal8Bit().constData(), 0666 & ~mask);
-    // rename(2) replaces the target in one step.
-    if (std::rename(temporary.toLocal8Bit().constData(), target.absoluteFilePath().toLocal8Bit().constData()) != 0)
-      ox::Raise(ox::err::FileIo, source, "Cannot replace " + path);
+    MemoryFile memory(path, source);
+    write(memory.Name());
+    const std::string bytes = memory.Bytes();
+    if (bytes.empty()) ox::Raise(ox::err::FileIo, source, "Nothing was written to " + path);
+    ox::WriteFileAtomically(path, bytes, ox::WriteLabel{source, "write"});
   } catch (const std::exception& e) {
-    QFile::remove(temporary);
     throw AsOxError(e, source);
-  } catch (...) {
-    QFile::remove(temporary);
-    throw;
   }
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes, const std::string& source) {
+  ox::WriteFileAtomically(path, bytes, ox::WriteLabel{source, "write"});
 }
 
 PictureFormat PictureFormatOf(const std::string& path) {
@@ -589,17 +623,7 @@ void ExportChart(RangeChart& chart, const std::string& path) {
 
 void ExportTableCsv(const std::vector<std::vector<std::string>>& text, const std::string& path) {
   const std::string source = "MReport.ExportTableCsv";
-  WriteAtomically(
-      path,
-      [&](const QString& temporary) {
-        QFile file(temporary);
-        const std::string csv = ox::CsvText(text);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()) ||
-            !file.flush())
-          ox::Raise(ox::err::FileIo, source, "Cannot write " + path + ": " + file.errorString().toStdString());
-      },
-      source);
+  WriteFileBytes(path, ox::CsvText(text), source);
 }
 
 }  // namespace oxui

@@ -62,8 +62,8 @@ struct PrintedText {
 };
 
 // Prints the chosen items onto the printer (begins and ends its painter): one document,
-// each item from a new page. A PDF printer's file is written beside the target and
-// renamed over it once complete, so a failure leaves any earlier file untouched.
+// each item from a new page. A PDF printer's file is written through WriteAtomically, so a
+// failure (a full disk included) leaves any earlier file untouched.
 // log (optional) receives every text printed.
 void PrintReport(QPrinter& printer, const ox::PrintChoice& choice, ReportSources& sources,
                  std::vector<PrintedText>* log = nullptr);
@@ -74,10 +74,15 @@ void PaintReport(QPrinter& printer, QPainter& painter, const ox::PrintChoice& ch
 // The whole report (all four items) as a PDF file of A4 pages.
 void WriteReportPdf(const std::string& path, ReportSources& sources);
 
-// Writes a file through a temporary file beside it, renamed over the target once `write`
-// has filled it; on failure the temporary file is removed and the error passed on.
+// Writes a file through one of Qt's writers: `write` fills the file of the name it is given
+// (a file in memory), and the bytes then go to path through ox::WriteFileAtomically (a
+// temporary file renamed over a regular file, a link followed, a pipe or device written
+// directly, a folder refused). Any failure is passed on as OxError with the given source;
+// an earlier file stays as it was.
 void WriteAtomically(const std::string& path, const std::function<void(const QString& temporary)>& write,
                      const std::string& source);
+// Bytes written to path the same way.
+void WriteFileBytes(const std::string& path, const std::string& bytes, const std::string& source);
 
 enum class PictureFormat { Svg, Png, Pdf };
 // The format a file name's extension names (svg, png, pdf; any letter case); raises

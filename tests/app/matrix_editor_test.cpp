@@ -150,6 +150,15 @@ TEST(MatrixValidation, EachFaultGivesItsMessageInItsBlock) {
        pdHead + "\r\n\r\nAll PD values must be greater than 0.\r\n\r\n" + htHead +
            "\r\n\r\nAll primary flow row values must be greater than 0." +
            "\r\n\r\nAll HTC values must be greater than 0."},
+      // A velocity whose pressure drop overflows could be saved but never loaded (the heat
+      // transfer table spans as far, so that only this fault is reported).
+      {[](MatrixGrids& g) {
+         g.pressureDrop.At(1, 0) = "1E+300";
+         g.heatTransfer.At(2, 0) = "1E+300";
+       },
+       pdHead +
+           "\r\n\r\nRow 2: the velocity 1E+300 m/s with the coefficient 0.6 gives a pressure drop too large to "
+           "calculate with."},
   };
   for (const Case& c : cases) {
     MatrixGrids g = Filled();

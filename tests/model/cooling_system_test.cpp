@@ -1,10 +1,13 @@
 #include "model/cooling_system.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "store/data_file.h"
 #include "support/fake_platform.h"
 #include "support/recording_surface.h"
+#include "support/small_tmpfs.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -442,6 +446,44 @@ TEST_F(CoolingSystemFileTest, ASaveKeepsTheFilesPermissionsAndSavesThroughASymbo
   auto back = CCoolingSystem::MakeDefault();
   back->ReadData(file);
   EXPECT_EQ(back->CountHex("Water Circuit"), Full()->CountHex("Water Circuit"));
+}
+
+TEST_F(CoolingSystemFileTest, ASaveIntoAPipeOrDeviceWritesItAndAFullDiskKeepsTheEarlierFile) {
+  namespace fs = std::filesystem;
+  // A pipe gets the whole document and stays a pipe; the document reads back from it.
+  const std::string fifo = dir.File("pipe.csy");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto reader = std::async(std::launch::async, [&] { return oxtest::ReadAll(fifo); });
+  Full()->WriteData(fifo);
+  const std::string piped = reader.get();
+  EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
+  oxtest::WriteAll(file, piped);
+  auto back = CCoolingSystem::MakeDefault();
+  back->ReadData(file);
+  EXPECT_EQ(back->CountHex("Water Circuit"), Full()->CountHex("Water Circuit"));
+
+  // A name that leads to /dev/full: the reason, and the link and the device stay.
+  const std::string full = dir.File("full.csy");
+  fs::create_symlink("/dev/full", full);
+  const ox::OxError e = CatchOx([&] { Full()->WriteData(full); });
+  EXPECT_EQ(e.Number(), ox::err::FileIo);
+  EXPECT_EQ(e.Description(), "Cannot save " + full + ": No space left on device");
+  EXPECT_TRUE(fs::is_symlink(full));
+  EXPECT_EQ(fs::status("/dev/full").type(), fs::file_type::character);
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"full.csy", "pipe.csy", "system.csy"}));
+
+  // A file system that fills up half-way through the save.
+  oxtest::SmallTmpfs disk("16k");
+  if (!disk.Mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+  const std::string small = disk.File("system.csy");
+  Ready()->WriteData(small);
+  const std::string before = oxtest::ReadAll(small);
+  auto big = Full();
+  big->Environment().Description = std::string(20000, 'd');
+  const ox::OxError fullDisk = CatchOx([&] { big->WriteData(small); });
+  EXPECT_NE(fullDisk.Description().find("No space left on device"), std::string::npos) << fullDisk.Description();
+  EXPECT_EQ(oxtest::ReadAll(small), before);
+  EXPECT_EQ(FolderEntries(disk.path()), std::vector<std::string>{"system.csy"});
 }
 
 TEST(CoolingSystemDrawing, PictureLayoutScalesToTheWidestCircuitAndTheNumberOfRows) {

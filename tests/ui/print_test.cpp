@@ -2,6 +2,8 @@
 // report printed to a PDF file and read back as text (page count, headers, the table's
 // lines and cells, page breaks), the failure report, the exports and the report written
 // without a window.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <set>
 #include <sstream>
@@ -29,6 +32,7 @@
 #include "numerics/numtext.h"
 #include "support/fake_platform.h"
 #include "support/modal_watch.h"
+#include "support/small_tmpfs.h"
 #include "ui/export_menu.h"
 #include "ui/frm_print.h"
 #include "ui/output.h"
@@ -44,8 +48,9 @@ struct ProgramRun {
   std::string out, err;
 };
 
-ProgramRun RunProgram(const QString& program, const QStringList& args) {
+ProgramRun RunProgram(const QString& program, const QStringList& args, const QString& outputFile = {}) {
   QProcess process;
+  if (!outputFile.isEmpty()) process.setStandardOutputFile(outputFile);
   process.start(program, args);
   ProgramRun run;
   if (!process.waitForFinished(60000)) {
@@ -550,6 +555,86 @@ TEST_F(HeadlessReport, FailuresExitWithTheReasonAndLeaveNoFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(run.err.empty());
   EXPECT_EQ(oxtest::ReadAll(pdf), "earlier");
+}
+
+// The report's target is what the name leads to: a link's file is written and the link
+// stays, a pipe gets the report, a device that is full or a folder is an error that names
+// the reason; nothing is ever replaced.
+TEST_F(HeadlessReport, TargetsThatAreNotPlainFilesAreWrittenThroughOrRefused) {
+  namespace fs = std::filesystem;
+  const QString race = OX_SOURCE_DIR "/examples/race-car.csy";
+  const std::string earlier = dir.File("earlier.pdf");
+  oxtest::WriteAll(earlier, "earlier");
+  const std::string link = dir.File("link.pdf");
+  fs::create_symlink("earlier.pdf", link);
+  ProgramRun run = RunProgram(OX_UI_PATH, {"--report", QString::fromStdString(link), race});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(oxtest::ReadAll(earlier).rfind("%PDF", 0), 0u);
+
+  const std::string fifo = dir.File("pipe.pdf");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto reader = std::async(std::launch::async, [&] { return oxtest::ReadAll(fifo); });
+  run = RunProgram(OX_UI_PATH, {"--report", QString::fromStdString(fifo), race});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(reader.get().rfind("%PDF", 0), 0u);
+  EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
+
+  const std::string full = dir.File("full.pdf");
+  fs::create_symlink("/dev/full", full);
+  const std::string folder = dir.File("folder.pdf");
+  fs::create_directory(folder);
+  const std::string before = oxtest::ReadAll(earlier);
+  struct Case {
+    std::string target;
+    QString file;
+    std::string reason;
+  } cases[] = {
+      {full, race, "Cannot write " + full + ": No space left on device"},
+      {folder, race, "Cannot write " + folder + ": it is a folder, not a file"},
+      {link, OX_SOURCE_DIR "/tests/fixtures/refusals/no-elements.csy",
+       "neither the water circuit nor the oil circuit holds an element, so there is nothing to calculate or print. "
+       "Add heat sources and heat exchangers in System Properties"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    run = RunProgram(OX_UI_PATH, {"--report", QString::fromStdString(c.target), c.file});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(fs::is_symlink(full));
+  EXPECT_EQ(fs::status("/dev/full").type(), fs::file_type::character);
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_EQ(oxtest::ReadAll(earlier), before);
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+
+  // --help onto a full disk is a failure too.
+  run = RunProgram(OX_UI_PATH, {"--help"}, "/dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("oxtavel: cannot write to standard output: No space left on device"), std::string::npos)
+      << run.err;
+}
+
+// The report onto a file system with too little room for it: an error with the reason, and
+// the earlier report as it was.
+TEST_F(HeadlessReport, AFullDiskIsAnErrorAndKeepsTheEarlierReport) {
+  oxtest::SmallTmpfs disk("100k");
+  if (!disk.Mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+  const std::string out = disk.File("out.pdf");
+  oxtest::WriteAll(out, std::string(10000, 'e'));
+  const ProgramRun run =
+      RunProgram(OX_UI_PATH, {"--report", QString::fromStdString(out), OX_SOURCE_DIR "/examples/race-car.csy"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Cannot write " + out + ": No space left on device"), std::string::npos) << run.err;
+  EXPECT_EQ(oxtest::ReadAll(out), std::string(10000, 'e'));
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
 }
 
 // A file whose 500 elements name a missing matrix file: each message once on stderr, then
