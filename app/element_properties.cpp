@@ -134,11 +134,23 @@ bool StoreEnvironmentPage(const EnvironmentPage& page, const EnvironmentPage& lo
   number(page.carVelocity, loaded.carVelocity, env.AirSpeedMax);
   number(page.speedMinPC, loaded.speedMinPC, env.AirSpeedMinPC);
   number(page.heatMinPC, loaded.heatMinPC, env.HeatRejectionMinPC);
+  // A step count beyond what the document can hold is refused with the rule it breaks;
+  // one that fits is stored and left to validation.
+  auto steps = [](const std::string& text, const char* range) {
+    try {
+      return ToInt16(ToNumber(text));
+    } catch (const OxError& e) {
+      const std::string rule = ToNumber(text) < 0
+                                   ? "must be 0 or greater"
+                                   : "must not be greater than " + std::to_string(CEnvironment::kMaxRangeSteps);
+      throw OxError(e.Number(), e.Source(), std::string("The number of steps in the ") + range + " range " + rule);
+    }
+  };
   if (page.heatSteps != loaded.heatSteps)
-    changed |= Put(true, env.RangeHeatSteps, ToInt16(ToNumber(page.heatSteps)),
+    changed |= Put(true, env.RangeHeatSteps, steps(page.heatSteps, "heat rejection"),
                    [&](int16_t v) { env.RangeHeatSteps = v; });
   if (page.speedSteps != loaded.speedSteps)
-    changed |= Put(true, env.RangeSpeedSteps, ToInt16(ToNumber(page.speedSteps)),
+    changed |= Put(true, env.RangeSpeedSteps, steps(page.speedSteps, "speed"),
                    [&](int16_t v) { env.RangeSpeedSteps = v; });
   return changed;
 }

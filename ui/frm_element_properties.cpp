@@ -710,14 +710,24 @@ bool frmElementProperties::Apply() {
     // Apply is a change of its own and Cancel never touches the current document.
     std::unique_ptr<ox::CCoolingSystem> next = ox::CopyDocument(*editSystem_);
     // Elements added, removed or moved: the shown channel starts again from the first.
-    if (structureChanged_) ox::Selection().ResetSelection(*next);
-    main_.ApplyDocument(std::move(next), kApplyStepName);
+    // The selection in force stays until the new document is current.
+    SelectionState shown = CurrentSelection();
+    if (structureChanged_) {
+      const SelectionState before = shown;
+      ox::Selection().ResetSelection(*next);
+      shown = CurrentSelection();
+      RestoreSelection(before);
+    }
+    // A document that cannot be computed is not applied: the dialog stays open with the
+    // changes, the main window as it was.
+    if (!main_.ApplyDocument(std::move(next), kApplyStepName, shown)) return false;
     structureChanged_ = false;
     pendingChange_ = false;
     SavePlacement(*this, kElementPropertiesSection, "Left", "Top");
     return true;
-  } catch (const std::exception&) {
-    ox::Platform().MessageBox(kCalculateFailed, ox::MsgIcon::Information);
+  } catch (const std::exception& e) {
+    // A value the document cannot hold: the page stays as typed, to be mended.
+    ox::Platform().MessageBox(ApplyFailure(e), ox::MsgIcon::Information);
     return false;
   }
 }

@@ -610,24 +610,35 @@ void frmMain::FileOpen(const std::string& fileName) {
   RefreshOutput(*this);
 }
 
-void frmMain::ApplyDocument(std::unique_ptr<ox::CCoolingSystem> next, const QString& stepName) {
-  ApplyDocument(std::move(next), stepName, CurrentSelection());
+bool frmMain::ApplyDocument(std::unique_ptr<ox::CCoolingSystem> next, const QString& stepName) {
+  return ApplyDocument(std::move(next), stepName, CurrentSelection());
 }
 
-void frmMain::ApplyDocument(std::unique_ptr<ox::CCoolingSystem> next, const QString& stepName,
+bool frmMain::ApplyDocument(std::unique_ptr<ox::CCoolingSystem> next, const QString& stepName,
                             const SelectionState& selection) {
-  if (!next) return;
+  if (!next) return false;
+  {
+    ox::CommandMessages messages;  // a flood of one message becomes four boxes
+    // Solved aside: only a document with results of its own grid becomes current.
+    if (!ComputeResults(*next)) return false;
+  }
   history_->push(new ReplaceDocumentCommand(std::move(next), shownSelection_, selection, stepName,
                                             [this](bool first) { ShowDocument(first); }));
+  return true;
 }
 
 void frmMain::ShowDocument(bool firstApplication) {
   ox::CommandMessages messages;  // a flood of one message becomes four boxes
   NoteSelection();
   ox::CCoolingSystem* doc = ox::App().CurrentSystem.get();
+  if (firstApplication) {
+    ox::ResultsAvailable() = true;
+    ShowResults(*this);
+    return;
+  }
   // Undone back to a system without elements (a new document): nothing to compute, as
   // after File New.
-  if (!firstApplication && doc && doc->GetFirstCircuit() == 0) {
+  if (doc && doc->GetFirstCircuit() == 0) {
     ox::ResultsAvailable() = false;
     ToggleViews(ox::kViewSystem);
     return;

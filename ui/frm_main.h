@@ -61,13 +61,14 @@ class frmMain : public QMainWindow {
   void ToggleViews(int viewCode);
   void FileOpen(const std::string& fileName);
   // Makes `next` the current document as one applied change named `stepName` (the
-  // editors' Apply, a stored channel range) and recomputes and redraws the views. The
-  // change is one step of the undo history and marks the document as changed. Undo
-  // brings back the document and the channel selection it was last shown with. The
-  // selection shown with `next` is the one in force at the call (an editor that adds or
-  // removes elements resets it first) or `selection`.
-  void ApplyDocument(std::unique_ptr<ox::CCoolingSystem> next, const QString& stepName);
-  void ApplyDocument(std::unique_ptr<ox::CCoolingSystem> next, const QString& stepName,
+  // editors' Apply, a stored channel range) and redraws the views. `next` is computed
+  // first: a sweep that fails (told to the user) or is stopped leaves the current
+  // document, its results and views, the history and the caption as they were, and
+  // answers false. The change is one step of the undo history and marks the document as
+  // changed. Undo brings back the document and the channel selection it was last shown
+  // with. The selection shown with `next` is the one in force at the call or `selection`.
+  bool ApplyDocument(std::unique_ptr<ox::CCoolingSystem> next, const QString& stepName);
+  bool ApplyDocument(std::unique_ptr<ox::CCoolingSystem> next, const QString& stepName,
                      const SelectionState& selection);
   // The undo history; clean while the document equals its file (or the new document).
   QUndoStack& History() { return *history_; }
@@ -139,7 +140,8 @@ class frmMain : public QMainWindow {
   void BuildEditMenu();
   // The caption from the file name, with " *" while there are unsaved changes.
   void UpdateCaption();
-  // The views after the document was replaced by a step of the history.
+  // The views after the document was replaced by a step of the history; the first
+  // application brings results computed before the step was made.
   void ShowDocument(bool firstApplication);
   void InitToolbar();
   void BuildViews();

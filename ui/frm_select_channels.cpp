@@ -257,13 +257,12 @@ void frmSelectChannels::OnChannelClicked() {
 bool frmSelectChannels::ApplySelection() {
   Choice choice;
   bool matched = true;
-  const bool ok = GetSelection(choice, matched);
-  if (ok) StoreRange(choice);
+  const bool ok = GetSelection(choice, matched) && StoreRange(choice);
   SavePlacement(*this, kSelectChannelsSection, kSelectChannelsLeft, kSelectChannelsTop);
   return ok;
 }
 
-void frmSelectChannels::StoreRange(const Choice& choice) {
+bool frmSelectChannels::StoreRange(const Choice& choice) {
   const ox::ChannelRange range =
       ox::RangeFromText(txtMin_->text().toStdString(), txtMax_->text().toStdString(), txtStep_->text().toStdString());
   if (range.swapped) {
@@ -278,13 +277,13 @@ void frmSelectChannels::StoreRange(const Choice& choice) {
     RestoreSelection(chosen);
     main_.NoteSelection();
     RefreshOutput(main_);
-    return;
+    return true;
   }
   std::unique_ptr<ox::CCoolingSystem> next = ox::CopyDocument(*doc);
   for (const ox::ChannelTreeNode& n : ox::ChannelTree(*next))
     if (n.IsElement() && n.circuit == choice.circuit && n.element == choice.element)
       ox::StoreRange(next->Circuit(n.circuitKey).Item(n.element).Channels()->Item(choice.channelKey), range);
-  main_.ApplyDocument(std::move(next), kChannelRangeStep, chosen);
+  return main_.ApplyDocument(std::move(next), kChannelRangeStep, chosen);
 }
 
 }  // namespace oxui

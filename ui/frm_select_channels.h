@@ -48,7 +48,8 @@ class frmSelectChannels : public QDialog {
   // The Apply button and the first step of OK: takes the selected element and channel
   // as the selection, stores the typed range and redraws the views. False (nothing
   // stored) when a circuit is selected, or, with a beep, when the selected node no
-  // longer names an element of the document. Either way the window's place is kept.
+  // longer names an element of the document, or when the document with the range could
+  // not be computed. Either way the window's place is kept.
   bool ApplySelection();
 
   QTreeWidget& Tree() { return *tvwSystem_; }
@@ -76,8 +77,9 @@ class frmSelectChannels : public QDialog {
   void SelectCurrent();
   void OnChannelClicked();
   // Stores the boxes' range into the chosen channel (as a step of its own when it
-  // changes anything) and rewrites the boxes.
-  void StoreRange(const Choice& choice);
+  // changes anything) and rewrites the boxes; false when the document with the new
+  // range could not be computed, which leaves the current one as it was.
+  bool StoreRange(const Choice& choice);
   int NodeNumber(const QTreeWidgetItem* node) const;
 
   frmMain& main_;

@@ -3,12 +3,14 @@
 #include <QWidget>
 #include <exception>
 #include <map>
+#include <new>
 
 #include "app/app_state.h"
 #include "app/channel_selection.h"
 #include "model/engine_circuit.h"
 #include "model/environment.h"
 #include "numerics/checked.h"
+#include "numerics/error.h"
 #include "numerics/numtext.h"
 #include "numerics/platform.h"
 #include "ui/contour.h"
@@ -175,38 +177,36 @@ RangeInputs SelectedRange(ox::CCoolingSystem& doc) {
   return in;
 }
 
-void RefreshOutput(frmMain& main) {
+namespace {
+// A heading, then the error's own description as a sentence.
+std::string FailureText(const char* heading, const std::exception& error) {
+  const auto* ox = dynamic_cast<const ox::OxError*>(&error);
+  std::string reason = ox ? ox->Description() : error.what();
+  if (dynamic_cast<const std::bad_alloc*>(&error)) reason = "There is not enough memory for the results of this range";
+  if (reason.empty()) return heading;
+  if (reason.back() != '.') reason += '.';
+  return std::string(heading) + " " + reason;
+}
+}  // namespace
+
+std::string CalculateFailure(const std::exception& error) { return FailureText(kCalculateFailed, error); }
+std::string ApplyFailure(const std::exception& error) { return FailureText(kApplyFailed, error); }
+
+bool ComputeResults(ox::CCoolingSystem& doc) {
+  try {
+    return doc.Refresh();
+  } catch (const std::exception& e) {
+    ox::Platform().MessageBox(CalculateFailure(e), ox::MsgIcon::Information);
+    return false;
+  }
+}
+
+void ShowResults(frmMain& main) {
   ox::AppState& app = ox::App();
   if (!app.CurrentSystem) return;
-  ox::CCoolingSystem& doc = *app.CurrentSystem;
-  // A sweep that fails or is stopped leaves the document as it was. One that held no
-  // results (a document just opened, applied, undone or redone) has none to show, and the
-  // views must not go on showing those of the document it replaced.
-  auto withoutResults = [&main, &doc] {
-    if (!doc.RangeData().empty()) return;
-    ox::ResultsAvailable() = false;
-    main.ToggleViews(ox::kViewSystem);
-  };
-  try {
-    // Stopped by the user: the document, its results and the views stay as they were.
-    if (!doc.Refresh()) {
-      withoutResults();
-      return;
-    }
-  } catch (const ox::OxError& e) {
-    // A sweep too large for the memory is refused with its size and what to reduce.
-    ox::Platform().MessageBox(e.Number() == ox::err::OutOfMemory ? e.Description() : kCalculateFailed,
-                              ox::MsgIcon::Information);
-    withoutResults();
-    return;
-  } catch (const std::exception&) {
-    ox::Platform().MessageBox(kCalculateFailed, ox::MsgIcon::Information);
-    withoutResults();
-    return;
-  }
   try {
     main.DrawSystem();
-    const RangeInputs in = SelectedRange(doc);
+    const RangeInputs in = SelectedRange(*app.CurrentSystem);
     FillTable(main.Table(), in);
     FillChart(main.RangePicture(), main.Chart(), in);
   } catch (const std::exception&) {
@@ -214,6 +214,22 @@ void RefreshOutput(frmMain& main) {
     return;
   }
   main.ToggleViews(0);
+}
+
+void RefreshOutput(frmMain& main) {
+  ox::AppState& app = ox::App();
+  if (!app.CurrentSystem) return;
+  ox::CCoolingSystem& doc = *app.CurrentSystem;
+  // A sweep that fails or is stopped leaves the document as it was. One that held no
+  // results (a document just opened, undone or redone) has none to show, and the views
+  // must not go on showing those of the document it replaced.
+  if (!ComputeResults(doc)) {
+    if (!doc.RangeData().empty()) return;
+    ox::ResultsAvailable() = false;
+    main.ToggleViews(ox::kViewSystem);
+    return;
+  }
+  ShowResults(main);
 }
 
 void RefreshOutput() {

@@ -1,6 +1,7 @@
 #pragma once
 // MOutput: what the three views show. RefreshOutput recomputes the document and
 // redraws the System view, the Table and the Range chart with the selected channel.
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,7 @@ class frmMain;
 class OutputGrid;
 class RangeChart;
 
-inline constexpr const char* kCalculateFailed =
-    "There was an error while trying to calculate the system. Check your data and try again.";
+inline constexpr const char* kCalculateFailed = "The system could not be calculated.";
 inline constexpr const char* kRedisplayFailed =
     "There was an error while trying to redisplay the system. Try selecting a different channel.";
 
@@ -73,6 +73,19 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in);
 // the selection names no circuit, element or channel of it.
 RangeInputs SelectedRange(ox::CCoolingSystem& doc);
 
+// What the user is told when a sweep fails: kCalculateFailed, then the error's own
+// description, which names the input and what to change ("The number of steps in the
+// speed range must not be greater than 1000").
+std::string CalculateFailure(const std::exception& error);
+// The same for changes an editor could not take into its copy of the document.
+inline constexpr const char* kApplyFailed = "The changes could not be applied.";
+std::string ApplyFailure(const std::exception& error);
+// Computes a document that is not shown yet, before it replaces the current one. A failed
+// sweep is told (CalculateFailure) and answers false, as does a sweep the user stopped
+// (without a message); either way `doc` keeps what it had.
+bool ComputeResults(ox::CCoolingSystem& doc);
+// Redraws all three views from the current document's results as they stand.
+void ShowResults(frmMain& main);
 // Recomputes the current document and redraws all three views (the one routine every
 // change of the document or of the selected channel ends in).
 void RefreshOutput(frmMain& main);

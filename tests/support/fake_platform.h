@@ -27,6 +27,8 @@ class FakePlatform : public ox::PlatformServices {
   std::optional<std::string> BrowseForFolder(const std::string& heading, const std::string& startFolder) override;
   void ShowHelp(int topic) override { helpTopics.push_back(topic); }
   void SetBusy(bool busy) override { busyCalls.push_back(busy); }
+  // The user's stop button: a sweep reports progress and stops once this is set.
+  bool Progress(double) override { return !stopSweeps; }
 
   void Reset();
   std::vector<std::string> Texts() const;
@@ -35,6 +37,7 @@ class FakePlatform : public ox::PlatformServices {
   int beeps = 0;
   std::vector<int> helpTopics;
   std::vector<bool> busyCalls;
+  bool stopSweeps = false;
 
   // Answers for message boxes (default: OK / Yes by the buttons; Discard to the
   // question about unsaved changes).

@@ -268,7 +268,8 @@ TEST_F(ElementProperties, AFailingApplyReportsAndKeepsTheDialogOpen) {
   Button("cmdOk").click();
   ASSERT_EQ(Fake().messages.size(), 1u);
   EXPECT_EQ(Fake().messages[0].text,
-            "There was an error while trying to calculate the system. Check your data and try again.");
+            "The changes could not be applied. The number of steps in the heat rejection range must not be greater "
+            "than 1000.");
   EXPECT_EQ(Fake().messages[0].icon, ox::MsgIcon::Information);
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(ox::App().CurrentSystem.get(), original);
@@ -277,6 +278,71 @@ TEST_F(ElementProperties, AFailingApplyReportsAndKeepsTheDialogOpen) {
   EXPECT_EQ(Fake().beeps, 1);
   EXPECT_EQ(editor->SelectedNode(), 1);
   EXPECT_EQ(editor->PageIndex(), ox::kPageEnvironment);
+}
+
+// A change whose calculation fails as a whole (a grid the sweep refuses, applied anyway
+// past the warning) or is stopped by the user is not applied: the dialog stays open with
+// the change, and the main window keeps its document, results, views, history, caption
+// and shown channel. Mended, the same change applies.
+TEST_F(ElementProperties, AnApplyWhoseCalculationFailsOrIsStoppedChangesNothing) {
+  struct Case {
+    const char* what;
+    const char* field;  // typed into on the environment page, or nullptr to remove the radiator
+    const char* text;
+    bool stop;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"2000 speed steps", "txtVSteps", "2000", false,
+       {"The system could not be calculated. The number of steps in the speed range must not be greater than "
+        "1000."}},
+      {"stopped", "txtTtrackC", "31", true, {}},
+      {"radiator removed, stopped", nullptr, nullptr, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ox::Selection().SetElementIndex(2);
+    ox::Selection().SetChannelKey("TOutAir");
+    oxui::RefreshOutput(*window);
+    window->NoteSelection();
+    window->ToggleViews(ox::kViewTable);
+    const std::string caption = Caption(), corner = window->Table().Text(0, 0).toStdString(),
+                      value = window->Table().Text(2, 1).toStdString();
+    const int columns = window->Table().columnCount();
+    Open();
+    answers.applyAnyway = true;
+    if (c.field) {
+      Type(c.field, c.text);
+    } else {
+      editor->SelectNode(4);
+      Button("cmdRemove").click();
+    }
+    Fake().Reset();
+    Fake().stopSweeps = c.stop;
+    Button("cmdOk").click();
+    EXPECT_EQ(Fake().Texts(), c.messages);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(ox::App().CurrentSystem.get(), original);
+    EXPECT_EQ(window->History().count(), 0);
+    EXPECT_EQ(Caption(), caption);
+    EXPECT_TRUE(ox::ResultsAvailable());
+    EXPECT_EQ(Visible(), "T");
+    EXPECT_EQ(window->Table().columnCount(), columns);
+    EXPECT_EQ(window->Table().Text(0, 0).toStdString(), corner);
+    EXPECT_EQ(window->Table().Text(2, 1).toStdString(), value);
+    EXPECT_EQ(ox::Selection().StoredElementIndex(), 2);
+    EXPECT_EQ(ox::Selection().StoredChannelKey(), "TOutAir");
+
+    // The change is still in the dialog and applies once the calculation can go through.
+    Fake().stopSweeps = false;
+    if (c.field && !c.stop) Type(c.field, "4");
+    Button("cmdApply").click();
+    EXPECT_EQ(window->History().count(), 1);
+    EXPECT_NE(ox::App().CurrentSystem.get(), original);
+    Button("cmdCancel").click();
+    Menu("mnuEUndo")->trigger();
+    window->History().clear();
+    original = ox::App().CurrentSystem.get();
+  }
 }
 
 TEST_F(ElementProperties, MillimetresShowTheFaceAreaAndStoreMetres) {

@@ -263,7 +263,8 @@ TEST_F(RefreshOutputTest, ACalculationFailureIsReportedAndNothingRedrawn) {
   const int renders = window->System().RenderCount();
   oxui::RefreshOutput(*window);
   ASSERT_EQ(oxtest::Fake().messages.size(), 1u);
-  EXPECT_EQ(oxtest::Fake().messages[0].text, oxui::kCalculateFailed);
+  EXPECT_EQ(oxtest::Fake().messages[0].text,
+            "The system could not be calculated. The number of steps in the speed range must be 0 or greater.");
   EXPECT_EQ(oxtest::Fake().messages[0].icon, ox::MsgIcon::Information);
   EXPECT_EQ(window->System().RenderCount(), renders);
 }

@@ -169,6 +169,46 @@ TEST_F(SelectChannels, ACircuitSelectedAppliesNothingAndOkStaysOpen) {
   EXPECT_EQ(window->History().count(), 0);
 }
 
+// A range stored into a document whose calculation fails (a grid the sweep refuses) or is
+// stopped by the user is not applied: OK keeps the window open, and the document, its
+// range, the history, the caption and the views stay as they were.
+TEST_F(SelectChannels, ARangeWhoseCalculationFailsOrIsStoppedChangesNothing) {
+  struct Case {
+    const char* what;
+    int speedSteps;
+    bool stop;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"2000 speed steps", 2000, false,
+       {"The system could not be calculated. The number of steps in the speed range must not be greater than "
+        "1000."}},
+      {"stopped", 3, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->FileOpen(SaveSmallSystem("range.csy", c.speedSteps));
+    const ox::CCoolingSystem* document = ox::App().CurrentSystem.get();
+    const bool results = ox::ResultsAvailable();
+    const std::string caption = Caption(), views = Visible();
+    auto& dialog = Open();
+    Type(dialog.MinBox(), "61");
+    Fake().Reset();
+    Fake().stopSweeps = c.stop;
+    dialog.OkButton().click();
+    EXPECT_EQ(Fake().Texts(), c.messages);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(ox::App().CurrentSystem.get(), document);
+    EXPECT_EQ(Channel(1, "TOutPrimary").Min, 80);
+    EXPECT_EQ(window->History().count(), 0);
+    EXPECT_FALSE(window->IsModified());
+    EXPECT_EQ(Caption(), caption);
+    EXPECT_EQ(ox::ResultsAvailable(), results);
+    EXPECT_EQ(Visible(), views);
+    dialog.CancelButton().click();
+    Fake().stopSweeps = false;
+  }
+}
+
 TEST_F(SelectChannels, CancelStoresNothingAndApplyKeepsThePlace) {
   auto& dialog = Open();
   Type(dialog.MinBox(), "8O");  // a letter O for a zero: shown in red

@@ -204,24 +204,40 @@ TEST_F(UndoHistory, UndoAndRedoLeaveTheViewsShowingTheRestoredDocumentsResults) 
   EXPECT_TRUE(Fake().messages.empty()) << Fake().Texts().front();
 }
 
-// A step whose document cannot be computed (a range the sweep refuses) shows no results
-// rather than the ones of the document it replaced; undoing it shows the earlier ones.
-TEST_F(UndoHistory, ADocumentThatCannotBeComputedShowsNoResultsOfAnother) {
+// A document that cannot be computed (a range the sweep refuses) is not applied: no
+// step, and the views keep the results of the current document.
+TEST_F(UndoHistory, ADocumentThatCannotBeComputedIsNotApplied) {
   window->ToggleViews(ox::kViewTable);
+  const std::string shown = window->Table().Text(2, 1).toStdString();
   auto next = ox::CopyDocument(*ox::App().CurrentSystem);
   next->Environment().RangeSpeedSteps = -1;
-  window->ApplyDocument(std::move(next), "System Properties");
-  ASSERT_EQ(Fake().Texts(), (std::vector<std::string>{oxui::kCalculateFailed}));
+  EXPECT_FALSE(window->ApplyDocument(std::move(next), "System Properties"));
+  ASSERT_EQ(Fake().Texts(), (std::vector<std::string>{
+                                "The system could not be calculated. The number of steps in the speed range must be 0 "
+                                "or greater."}));
+  EXPECT_EQ(window->History().count(), 0);
+  EXPECT_FALSE(window->IsModified());
+  EXPECT_TRUE(ox::ResultsAvailable());
+  EXPECT_EQ(Visible(), "T");
+  EXPECT_EQ(window->Table().Text(2, 1).toStdString(), shown);
+}
+
+// A step whose document is stopped while it is recomputed shows no results rather than
+// the ones of the document it replaced.
+TEST_F(UndoHistory, AStepStoppedWhileRecomputingShowsNoResultsOfAnother) {
+  ChangeAirTemperature(31);
+  window->ToggleViews(ox::kViewTable);
+  Fake().stopSweeps = true;
+  Menu("mnuEUndo")->trigger();
   EXPECT_FALSE(ox::ResultsAvailable());
   EXPECT_EQ(Visible(), "S");
   EXPECT_FALSE(Menu("mnuVTable")->isEnabled());
   EXPECT_FALSE(Menu("mnuFPrint")->isEnabled());
-  Menu("mnuEUndo")->trigger();
+  Fake().stopSweeps = false;
+  Menu("mnuERedo")->trigger();
   EXPECT_TRUE(ox::ResultsAvailable());
   EXPECT_TRUE(Menu("mnuVTable")->isEnabled());
-  Menu("mnuERedo")->trigger();
-  EXPECT_FALSE(ox::ResultsAvailable());
-  EXPECT_FALSE(Menu("mnuVTable")->isEnabled());
+  EXPECT_EQ(AirTemperature(), 31);
 }
 
 // Each command that would lose the changes, as a user starts it.
