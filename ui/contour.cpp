@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace oxui {
 
@@ -51,9 +52,13 @@ void Locate(const std::vector<double>& axis, double t, std::size_t& i, double& f
   f = span != 0 ? std::clamp((t - axis[k]) / span, 0.0, 1.0) : 0.0;
 }
 
+bool Left(const PointMask& mask, std::size_t i, std::size_t j) {
+  return i < mask.size() && j < mask[i].size() && mask[i][j];
+}
+
 }  // namespace
 
-Grid Resample(const Grid& grid, int points) {
+Grid Resample(const Grid& grid, int points, const PointMask& leftOut) {
   const std::size_t nx = grid.x.size(), ny = grid.y.size();
   if (nx == 0 || ny == 0) return grid;
   auto count = [points](std::size_t n) {
@@ -79,6 +84,11 @@ Grid Resample(const Grid& grid, int points) {
       const double low = grid.z[i][j] * (1 - fx) + grid.z[i2][j] * fx;
       const double high = grid.z[i][j2] * (1 - fx) + grid.z[i2][j2] * fx;
       out.z[a][b] = low * (1 - fy) + high * fy;
+      if (leftOut.empty()) continue;
+      // Any corner with a weight in the value: (i, j) unless fx or fy is 1, and so on.
+      const bool blank = (fx < 1 && fy < 1 && Left(leftOut, i, j)) || (fx > 0 && fy < 1 && Left(leftOut, i2, j)) ||
+                         (fx < 1 && fy > 0 && Left(leftOut, i, j2)) || (fx > 0 && fy > 0 && Left(leftOut, i2, j2));
+      if (blank) out.z[a][b] = std::numeric_limits<double>::quiet_NaN();
     }
   }
   return out;
@@ -142,6 +152,7 @@ std::vector<Segment> ContourSegments(const Grid& grid, std::vector<double> level
       // A level crosses the cell when some corner lies below it and some at or above:
       // zmin < level <= zmax. Each cell is visited once for all the levels.
       const double a = grid.z[i][j], b = grid.z[i + 1][j], c = grid.z[i + 1][j + 1], d = grid.z[i][j + 1];
+      if (std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d)) continue;
       const double zmin = std::min(std::min(a, b), std::min(c, d));
       const double zmax = std::max(std::max(a, b), std::max(c, d));
       for (auto it = std::upper_bound(levels.begin(), levels.end(), zmin); it != levels.end() && *it <= zmax; ++it)

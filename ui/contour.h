@@ -23,9 +23,15 @@ struct Grid {
   std::vector<std::vector<double>> z;
 };
 
+// Grid points to leave out (no solution there), indexed like Grid::z; missing rows or
+// columns leave nothing out.
+using PointMask = std::vector<std::vector<bool>>;
+
 // The grid resampled by bilinear interpolation with about `points` points per axis
-// (an axis of one point stays one point).
-Grid Resample(const Grid& grid, int points);
+// (an axis of one point stays one point). A resampled point that takes any part of its
+// value from a point left out is NaN: the values of a failed solve never colour a band
+// or place a line, and the cells around such a point stay empty.
+Grid Resample(const Grid& grid, int points, const PointMask& leftOut = {});
 
 struct Segment {
   double x1, y1, x2, y2;
@@ -33,7 +39,7 @@ struct Segment {
 
 // The straight pieces of the contour line z = level through the grid, cell by cell
 // (marching squares with linear interpolation along the cell edges; a saddle is
-// decided by the cell's mean value).
+// decided by the cell's mean value). A cell with a NaN corner has no line.
 std::vector<Segment> ContourSegments(const Grid& grid, double level);
 // The same for several levels at once (any order), in one pass over the cells: what the
 // single-level calls give together, cell by cell instead of level by level.

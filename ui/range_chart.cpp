@@ -3,6 +3,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "numerics/numtext.h"
 
@@ -123,6 +124,16 @@ QColor BandColour(double position) {
                           static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * f));
 }
 
+// The "no solution" grey: the blanked points' patches and the empty cells around them.
+const QColor kNoSolutionGrey(205, 205, 205);
+
+// Points without a value (around a failed solve) take the grey of a blanked point.
+QCPColorGradient WithNoSolution(QCPColorGradient gradient) {
+  gradient.setNanHandling(QCPColorGradient::nhNanColor);
+  gradient.setNanColor(kNoSolutionGrey);
+  return gradient;
+}
+
 QCPColorGradient SmoothGradient() {
   QCPColorGradient gradient;
   gradient.clearColorStops();
@@ -187,7 +198,7 @@ RangeChart::RangeChart(QWidget* parent) : QCustomPlot(parent) {
   map_->setTightBoundary(true);
   lines_ = new ContourLines(xAxis, yAxis);
   hatched_ = new PointMarks(xAxis, yAxis, QBrush(QColor(40, 40, 40), Qt::BDiagPattern));
-  blanked_ = new PointMarks(xAxis, yAxis, QBrush(QColor(205, 205, 205)));
+  blanked_ = new PointMarks(xAxis, yAxis, QBrush(kNoSolutionGrey));
   hatched_->removeFromLegend();
   blanked_->removeFromLegend();
   lines_->removeFromLegend();
@@ -268,6 +279,7 @@ int RangeChart::BlankedCount() const { return static_cast<int>(blanked_->cells.s
 QString RangeChart::Header() const { return header_->text(); }
 QString RangeChart::Note() const { return footer_ ? footer_->text() : QString(); }
 int RangeChart::SegmentCount() const { return static_cast<int>(lines_->segments.size()); }
+double RangeChart::BandValueAt(double speed, double heat) const { return map_->data()->data(speed, heat); }
 
 void RangeChart::Rebuild() {
   lines_->segments.clear();
@@ -279,6 +291,9 @@ void RangeChart::Rebuild() {
   }
   // A single speed or heat is shown as a strip of one unit's width.
   Grid shown = grid_;
+  PointMask failed(nx, std::vector<bool>(ny, false));
+  for (std::size_t i = 0; i < nx && i < blankedPoints_.size(); ++i)
+    for (std::size_t j = 0; j < ny && j < blankedPoints_[i].size(); ++j) failed[i][j] = blankedPoints_[i][j];
   auto widen = [](std::vector<double>& axis) {
     const double v = axis.front();
     axis = {v - 0.5, v + 0.5};
@@ -286,13 +301,17 @@ void RangeChart::Rebuild() {
   if (nx == 1) {
     widen(shown.x);
     shown.z.push_back(shown.z.front());
+    failed.push_back(failed.front());
   }
   if (ny == 1) {
     widen(shown.y);
     for (auto& column : shown.z) column.push_back(column.front());
+    for (auto& column : failed) column.push_back(column.front());
   }
-  // Fine enough that band edges without a contour line do not show steps.
-  const Grid fine = Resample(shown, 481);
+  // Fine enough that band edges without a contour line do not show steps. The values of
+  // failed points are no results: the cells around them are left grey, without bands
+  // or lines.
+  const Grid fine = Resample(shown, 481, failed);
 
   const bool banded = !levels_.empty();
   // Band edges: one step below the minimum, the minimum, the levels, one step above the
@@ -308,10 +327,14 @@ void RangeChart::Rebuild() {
   }
   auto* data = new QCPColorMapData(static_cast<int>(fine.x.size()), static_cast<int>(fine.y.size()),
                                    QCPRange(fine.x.front(), fine.x.back()), QCPRange(fine.y.front(), fine.y.back()));
-  double lo = fine.z[0][0], hi = fine.z[0][0];
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   for (std::size_t a = 0; a < fine.x.size(); ++a) {
     for (std::size_t b = 0; b < fine.y.size(); ++b) {
       double z = fine.z[a][b];
+      if (std::isnan(z)) {
+        data->setCell(static_cast<int>(a), static_cast<int>(b), z);
+        continue;
+      }
       lo = std::min(lo, z);
       hi = std::max(hi, z);
       if (banded) {
@@ -326,7 +349,7 @@ void RangeChart::Rebuild() {
   map_->setData(data);
   if (banded) {
     const int bands = static_cast<int>(edges.size()) - 1;
-    map_->setGradient(BandGradient(bands));
+    map_->setGradient(WithNoSolution(BandGradient(bands)));
     map_->setDataRange(QCPRange(edges.front(), edges.back()));
     // Label the scale at the levels, thinned to a readable number of labels.
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
@@ -338,7 +361,8 @@ void RangeChart::Rebuild() {
     // A line along every edge between two bands: the minimum and the levels.
     lines_->segments = ContourSegments(fine, std::vector<double>(edges.begin() + 1, edges.end() - 1));
   } else {
-    map_->setGradient(SmoothGradient());
+    map_->setGradient(WithNoSolution(SmoothGradient()));
+    if (lo > hi) lo = hi = 0;  // no point with a value
     map_->setDataRange(lo < hi ? QCPRange(lo, hi) : QCPRange(lo - 0.5, hi + 0.5));
     scale_->axis()->setTicker(QSharedPointer<QCPAxisTicker>::create());
   }

@@ -38,6 +38,9 @@ class RangeChart : public QCustomPlot {
   const Grid& Data() const { return grid_; }
   // Number of contour line pieces drawn (all levels together).
   int SegmentCount() const;
+  // The value the colour map holds at a point of the plot (a band's middle value with
+  // levels); NaN where the cells around a failed point are left grey.
+  double BandValueAt(double speed, double heat) const;
   // The tool tip at a widget position: the nearest grid point's speed, heat and value;
   // empty outside the plot.
   QString ToolTipAt(const QPoint& pos) const;

@@ -126,6 +126,45 @@ TEST(ContourLines, ResamplingKeepsTheCornersAndInterpolatesBetween) {
   EXPECT_NEAR(fine.z[5][5], 7, 1e-12);  // the middle of a bilinear cell
 }
 
+// A failed point's value (here a wild 1000 among 10s) places no line and gives no
+// resampled value in the cells around it; points on the edges the cells share with good
+// cells keep the values those give.
+TEST(ContourLines, PointsLeftOutGiveNoValueAroundThemAndNoLine) {
+  oxui::Grid g;
+  g.x = {0, 10, 20};
+  g.y = {0, 10, 20};
+  g.z = {{10, 10, 10}, {10, 1000, 10}, {10, 10, 10}};
+  EXPECT_FALSE(oxui::ContourSegments(oxui::Resample(g, 21), 500).empty());  // the ring a failure drew
+  struct Case {
+    const char* what;
+    oxui::PointMask leftOut;
+    double blankBelow;  // points with x and y both inside (0, blankBelow) or the centre cells are NaN
+  } cases[] = {
+      {"centre", {{false, false, false}, {false, true, false}, {false, false, false}}, 20},
+      {"corner", {{true, false, false}, {false, true, false}, {false, false, false}}, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const oxui::Grid fine = oxui::Resample(g, 21, c.leftOut);
+    ASSERT_EQ(fine.x.size(), 21u);
+    for (std::size_t a = 0; a < fine.x.size(); ++a)
+      for (std::size_t b = 0; b < fine.y.size(); ++b) {
+        const double x = fine.x[a], y = fine.y[b];
+        const bool inside = x > 0 && x < c.blankBelow && y > 0 && y < c.blankBelow;
+        const bool cornerCell = c.leftOut[0][0] && x < 10 && y < 10;
+        if (inside || cornerCell)
+          EXPECT_TRUE(std::isnan(fine.z[a][b])) << x << " " << y;
+        else
+          EXPECT_EQ(fine.z[a][b], 10) << x << " " << y;
+      }
+    EXPECT_TRUE(oxui::ContourSegments(fine, 500).empty());
+    EXPECT_TRUE(oxui::ContourSegments(fine, std::vector<double>{5, 11, 500}).empty());
+  }
+  // A mask smaller than the grid leaves the rest in.
+  const oxui::Grid whole = oxui::Resample(g, 21, {{false}});
+  EXPECT_EQ(whole.z[10][10], 1000);
+}
+
 TEST(ContourBands, ValuesFallInTheBandBetweenTheirLevels) {
   const std::vector<double> edges = {0, 3, 6, 9, 12};
   struct Case {
