@@ -41,7 +41,11 @@ frmWarn::frmWarn(QWidget* parent) : QDialog(parent) {
   txtReport_ = new QPlainTextEdit(this);
   txtReport_->setObjectName("txtReport");
   txtReport_->setReadOnly(true);
-  txtReport_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Long messages (a file's path, a list of fields) wrap within the window rather than
+  // hiding behind a horizontal scroll bar; a path without spaces breaks where it must.
+  txtReport_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  txtReport_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  txtReport_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   txtReport_->setTabChangesFocus(true);
   labBottomText_ = new QLabel(this);
   labBottomText_->setObjectName("labBottomText");

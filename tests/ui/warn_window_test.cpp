@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +47,26 @@ TEST(WarnWindow, ShowsTheCallersTextsAndTheReportInASmallMonospacedFont) {
   });
   warn.Load(oxui::kWarnTopProperties, oxui::kWarnBottomProperties, kReport);
   oxui::frmWarn::SetResponder(previous);
+}
+
+// A report line longer than the window (a long path, a list of fields) wraps: all of it
+// is in sight without scrolling sideways.
+TEST(WarnWindow, LongLinesWrapWithinTheWindow) {
+  oxui::frmWarn warn;
+  const std::string path = "/home/engineer/projects/" + std::string(120, 'x') + "/radiator-core.vkq";
+  const std::string report = "The matrix data file " + path + " of Radiator cannot be read: " +
+                             std::string(30, ' ') + "the folder is not readable\r\nSecond message\r\n";
+  int scrollRange = -1, lines = 0;
+  const auto previous = oxui::frmWarn::SetResponder([&](oxui::frmWarn& shown) {
+    QApplication::processEvents();
+    scrollRange = shown.Report().horizontalScrollBar()->maximum();
+    lines = shown.Report().document()->documentLayout()->documentSize().toSize().height();
+    EXPECT_LE(shown.Report().document()->size().width(), shown.Report().viewport()->width());
+  });
+  warn.Load(oxui::kWarnTopProperties, oxui::kWarnBottomProperties, report);
+  oxui::frmWarn::SetResponder(previous);
+  EXPECT_EQ(scrollRange, 0);
+  EXPECT_GT(lines, 3);  // the first message takes several lines
 }
 
 TEST(WarnWindow, OnlyYesAppliesAnywayAndEachQuestionStartsAtNo) {
