@@ -17,6 +17,7 @@
 #include "app/options_page.h"
 #include "numerics/platform.h"
 #include "ui/numeric_field.h"
+#include "ui/output.h"
 
 namespace oxui {
 
@@ -108,6 +109,7 @@ void frmOptions::cmdOK_Click() {
   const ox::OptionsPage page{optPascals_->isChecked(), txtDataPath_->text().toStdString(),
                              txtCpAir_->text().toStdString(), txtCpWater_->text().toStdString(),
                              txtCpOil_->text().toStdString()};
+  const ox::AppOptions before = ox::Options();
   const std::string refusal = ox::StoreOptionsPage(page, ox::Options());
   if (!refusal.empty()) {
     ox::Platform().MessageBox(refusal, ox::MsgIcon::Exclamation);
@@ -115,6 +117,12 @@ void frmOptions::cmdOK_Click() {
   }
   ox::WriteSettings();
   accept();
+  // The results shown were solved with the capacities as they were: solved again with the
+  // new ones. Nothing shown, nothing to solve.
+  const ox::AppOptions& after = ox::Options();
+  const bool capacities =
+      after.CpAir != before.CpAir || after.CpWater != before.CpWater || after.CpOil != before.CpOil;
+  if (capacities && ox::ResultsAvailable()) RefreshOutput();
 }
 
 void frmOptions::cmdBrowse_Click() {

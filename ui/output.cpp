@@ -9,6 +9,7 @@
 #include "app/channel_selection.h"
 #include "model/engine_circuit.h"
 #include "model/environment.h"
+#include "model/intercooled_heat_exchanger.h"
 #include "numerics/checked.h"
 #include "numerics/error.h"
 #include "numerics/numtext.h"
@@ -192,8 +193,27 @@ std::string FailureText(const char* heading, const std::exception& error) {
 std::string CalculateFailure(const std::exception& error) { return FailureText(kCalculateFailed, error); }
 std::string ApplyFailure(const std::exception& error) { return FailureText(kApplyFailed, error); }
 
+namespace {
+// The circuits and elements take their fluids' specific heat capacities from the options
+// when the fluid is set: set again, so that a sweep uses the options in force (changed
+// since the document was read or made).
+void TakeCapacities(ox::CCoolingSystem& doc) {
+  for (const auto& item : doc.Items()) {
+    auto* circuit = dynamic_cast<ox::CEngineCircuit*>(item.get());
+    if (!circuit) continue;
+    circuit->SetCoolantType(circuit->CoolantType());
+    for (const auto& element : circuit->Elements()) {
+      element->SetCoolantTypePrimary(element->CoolantTypePrimary());
+      if (auto* cooler = dynamic_cast<ox::CIntercooledHeatExchanger*>(element.get()))
+        cooler->SetCoolantTypeSecondary(cooler->CoolantTypeSecondary());
+    }
+  }
+}
+}  // namespace
+
 bool ComputeResults(ox::CCoolingSystem& doc) {
   try {
+    TakeCapacities(doc);
     return doc.Refresh();
   } catch (const std::exception& e) {
     ox::Platform().MessageBox(CalculateFailure(e), ox::MsgIcon::Information);

@@ -7,12 +7,16 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "app/channel_selection.h"
 #include "app/options.h"
 #include "app/settings.h"
 #include "numerics/platform.h"
 #include "support/fake_platform.h"
 #include "ui/frm_options.h"
 #include "ui/numeric_field.h"
+#include "ui/output.h"
+#include "ui/output_grid.h"
+#include "ui_fixtures.h"
 
 namespace {
 
@@ -120,6 +124,60 @@ TEST_F(OptionsDialog, ACapacityNotGreaterThanZeroIsRefusedByName) {
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(ox::Options().CpWater, 4.2);
   EXPECT_EQ(Stored("CpWater"), "(none)");
+}
+
+// The results shown were solved with the specific heat capacities of their time: OK with
+// another capacity solves the current document again (as reopening it would), without
+// marking it changed; Cancel and an OK that changes no capacity solve nothing.
+class OptionsRecompute : public oxtest::MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    path = SaveSmallSystem("small.csy");
+    window->FileOpen(path);
+    ShowRadiatorOutlet();
+    Fake().Reset();
+  }
+  void ShowRadiatorOutlet() {
+    ox::Selection().SetElementIndex(2);
+    ox::Selection().SetChannelKey("TOutPrimary");
+    window->NoteSelection();
+    oxui::RefreshOutput(*window);
+    window->ToggleViews(ox::kViewTable);
+  }
+  // The radiator's coolant outlet temperature at the lowest speed and the highest heat
+  // (its inlet, the engine's outlet, is set by the air side alone).
+  std::string Shown() { return window->Table().Text(2, 1).toStdString(); }
+  void Close(const char* button, const char* cpWater = nullptr) {
+    oxui::frmOptions dialog(window.get());
+    dialog.LoadPage();
+    dialog.show();
+    if (cpWater) dialog.findChild<QLineEdit*>("txtCpWater")->setText(cpWater);
+    dialog.findChild<QAbstractButton*>(button)->click();
+  }
+  std::string path;
+};
+
+TEST_F(OptionsRecompute, AnotherCapacitySolvesTheDocumentAgainCancelAndNoChangeDoNot) {
+  const std::string before = Shown();
+  const int renders = window->System().RenderCount();
+  Close("cmdCancel", "2.1");
+  Close("cmdOK");
+  Close("cmdOK", "4.2");  // the same number
+  EXPECT_EQ(window->System().RenderCount(), renders);
+  EXPECT_EQ(Shown(), before);
+
+  Close("cmdOK", "2.1");
+  EXPECT_EQ(ox::Options().CpWater, 2.1);
+  EXPECT_GT(window->System().RenderCount(), renders);
+  const std::string after = Shown();
+  EXPECT_NE(after, before);
+  EXPECT_FALSE(window->IsModified());
+  EXPECT_EQ(window->History().count(), 0);
+  EXPECT_TRUE(Fake().messages.empty());
+  window->FileOpen(path);
+  ShowRadiatorOutlet();
+  EXPECT_EQ(Shown(), after);
 }
 
 }  // namespace
