@@ -540,7 +540,8 @@ TEST_F(HeadlessReport, FailuresExitWithTheReasonAndLeaveNoFile) {
       {{"--report", QString::fromStdString(pdf)}, "Usage:"},
       // The calculation's own reason, named once.
       {{"--report", QString::fromStdString(pdf), OX_SOURCE_DIR "/tests/fixtures/robustness/race-car-1001.csy"},
-       "try again. The number of steps in the speed range must not be greater than 1000 (5, CCoolingSystem.Refresh)\n"},
+       "could not be calculated. The number of steps in the speed range must not be greater than 1000 (5, "
+       "CCoolingSystem.Refresh)\n"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunProgram(OX_UI_PATH, c.args);
