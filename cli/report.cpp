@@ -367,6 +367,7 @@ void WriteJsonReport(std::ostream& out, const RunRecord& run, CCoolingSystem& do
     const FlagGrid* failed = doc.FailedGrid(circuitIndex);
     c["range_failed"] = FlagArray(failed, writer);
     c["failed_points"] = failed ? failed->Count() : 0;
+    c["design_point_failure"] = doc.DesignPointFailure(circuitIndex);
     Json elements = Json::array();
     int position = 0;
     for (const auto& element : circuit->Elements()) {
@@ -406,7 +407,9 @@ std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {
         << " to 100 % in " << env->RangeHeatSteps << " steps\n";
   }
 
+  int index = 0;
   for (const CEngineCircuit* circuit : Circuits(doc)) {
+    ++index;
     out << "\n"
         << circuit->Name() << " (" << CoolantLabel(circuit->CoolantType()) << ", "
         << FormatGeneral(circuit->MassFlowPrimary) << " kg/s, heat rejection " << FormatGeneral(circuit->HeatRejection)
@@ -415,6 +418,8 @@ std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {
       out << "  (no elements)\n";
       continue;
     }
+    if (const std::string reason = doc.DesignPointFailure(index); !reason.empty())
+      out << "  NO SOLUTION at the design point: " << reason << "; the values below are not results\n";
     int position = 0;
     for (const auto& element : circuit->Elements()) {
       ++position;
@@ -430,8 +435,12 @@ std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {
   for (const CEngineCircuit* circuit : Circuits(doc)) {
     ++circuitIndex;
     if (const FlagGrid* failed = doc.FailedGrid(circuitIndex); failed && failed->Any())
+    {
       marks << "  " << circuit->Name() << ": no solution at " << failed->Count() << " of "
             << failed->Speeds() * failed->Heats() << " grid points\n";
+      if (const std::string reason = doc.DesignPointFailure(circuitIndex); !reason.empty())
+        marks << "    no solution at the design point: " << reason << "\n";
+    }
     int position = 0;
     for (const auto& element : circuit->Elements()) {
       ++position;

@@ -195,6 +195,11 @@ const FlagGrid* CCoolingSystem::FailedGrid(int circuit) const {
   return grid.Empty() ? nullptr : &grid;
 }
 
+std::string CCoolingSystem::DesignPointFailure(int circuit) const {
+  if (circuit < 0 || static_cast<std::size_t>(circuit) >= designFailures_.size()) return {};
+  return designFailures_[static_cast<std::size_t>(circuit)];
+}
+
 std::unique_ptr<CCoolingSystem> CCoolingSystem::Clone() const {
   auto copy = std::make_unique<CCoolingSystem>();
   // The environment goes first, whatever order a file gave the items, so that every
@@ -207,6 +212,7 @@ std::unique_ptr<CCoolingSystem> CCoolingSystem::Clone() const {
   copy->range_ = range_;
   copy->zero_ = zero_;
   copy->flags_ = flags_;
+  copy->designFailures_ = designFailures_;
   return copy;
 }
 

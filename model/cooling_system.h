@@ -85,6 +85,12 @@ class CCoolingSystem {
   const FlagGrid* ExtrapolatedGrid(int circuit, int element) const;
   const FlagGrid* FailedGrid(int circuit) const;
   const RangeFlags& Flags() const { return flags_; }
+  // The design point (full heat rejection at the maximum air speed, the last point of the
+  // grid) of the last sweep: "" when circuit (1 or 2) has a solution there or no sweep
+  // made results; otherwise why it has none, in words naming the elements that failed
+  // ("Radiator: no air flow (car velocity is 0)"). The values shown there are then 0 and
+  // mean nothing: views show the circuit as "no solution: " + this text.
+  std::string DesignPointFailure(int circuit) const;
 
   // A deep copy with the results. The environment goes first whatever the order here.
   std::unique_ptr<CCoolingSystem> Clone() const;
@@ -113,6 +119,7 @@ class CCoolingSystem {
   RangeResults range_;
   RangeGrid zero_;  // what Range answers for a channel slot without a grid
   RangeFlags flags_;
+  std::vector<std::string> designFailures_;  // [circuit 0..2], see DesignPointFailure
 };
 
 }  // namespace ox

@@ -246,11 +246,14 @@ void CDuctedHeatExchanger::SolveAirFlow() {
     solvedTInSecondary_ = tInSecondary_;
     solvedMatrixArea_ = matrixArea_;
   } catch (const OxError& e) {
-    if (e.Number() == err::ExcessiveIteration) throw;
-    solveFailed_ = true;
+    if (e.Number() == err::ExcessiveIteration) {
+      MarkSolveFailed(SolveFault::IterationLimit);
+      throw;
+    }
+    MarkSolveFailed(airSpeed_ == 0 ? SolveFault::NoAirSpeed : FaultOfError(e.Number()));
     Platform().Beep();
   } catch (const std::exception&) {
-    solveFailed_ = true;
+    MarkSolveFailed(SolveFault::Other);
     Platform().Beep();
   }
 }
@@ -279,12 +282,21 @@ void CDuctedHeatExchanger::SolveHeat() {
   } catch (const OxError& e) {
     if (e.Number() == err::ExcessiveIteration)
       throw OxError(err::ExcessiveIteration, "NextGuessInterpolate", "Excessive iteration");
-    solveFailed_ = true;
+    MarkSolveFailed(specificHeatCapacityPrimary_ * massFlowPrimary_ == 0 ? SolveFault::NoCoolantFlow
+                    : airSpeed_ == 0                                  ? SolveFault::NoAirSpeed
+                                                                      : FaultOfError(e.Number()));
     Platform().Beep();
   } catch (const std::exception&) {
-    solveFailed_ = true;
+    MarkSolveFailed(SolveFault::Other);
     Platform().Beep();
   }
+}
+
+void CDuctedHeatExchanger::ClearResults() {
+  massFlowSecondary_ = faceVelocity_ = velocityRatio_ = pressureDrop_ = drag_ = 0;
+  heatTransferCoeff_ = heatExchanged_ = tOutPrimary_ = tOutSecondary_ = 0;
+  airFlowValid_ = heatValid_ = airFlowReusable_ = false;
+  clamps_.ResetAll();
 }
 
 // ---------------------------------------------------------------------------------------

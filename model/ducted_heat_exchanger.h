@@ -110,6 +110,7 @@ class CDuctedHeatExchanger : public CElement {
 
   // --- Element contract ---
   // The clone shares this element's channel collection.
+  void ClearResults() override;
   std::unique_ptr<CElement> Clone() const override;
   // A class derived from this one has state of its own: it offers no copy.
   std::unique_ptr<CElement> CopyForSweep() const override {

@@ -182,11 +182,30 @@ void CEngineCircuit::Refresh() {
         return;
       }
     }
-  } catch (...) {
+  } catch (const OxError& e) {
     // A loop that cannot be closed keeps the state of its last element computations.
+    loopFailure_ = e.Number() == err::ExcessiveIteration ? kLoopFailed | kIterationLimit : kLoopFailed;
+    Platform().Beep();
+  } catch (...) {
     loopFailure_ = kLoopFailed;
     Platform().Beep();
   }
+}
+
+void CEngineCircuit::ClearResults() {
+  for (auto& element : elements_) element->ClearResults();
+}
+
+std::string CEngineCircuit::SolveFailureReason() const {
+  std::string text;
+  for (const auto& element : elements_) {
+    if (!element->SolveFailed()) continue;
+    if (!text.empty()) text += "; ";
+    text += element->Name() + ": " + SolveFaultText(element->Fault());
+  }
+  // The loop fails when its elements do: only its own failures are worth telling.
+  if (text.empty()) text = SolveFailureText(static_cast<uint8_t>(SolveFailure() & ~kElementFailed));
+  return text;
 }
 
 uint8_t CEngineCircuit::SolveFailure() const {
@@ -205,6 +224,7 @@ std::string CEngineCircuit::SolveFailureText(uint8_t failure) {
   if (failure & kElementFailed) add("an element's solution failed");
   if (failure & kLoopFailed) add("the loop could not be closed");
   if (failure & kPassLimit) add("the loop did not close within " + std::to_string(kMaxPasses) + " passes");
+  if (failure & kIterationLimit) add("a root finder reached its iteration limit");
   return text;
 }
 

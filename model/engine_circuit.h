@@ -62,9 +62,19 @@ class CEngineCircuit : public CDocumentItem {
   static constexpr uint8_t kElementFailed = 1;  // an element beeped and kept earlier values
   static constexpr uint8_t kLoopFailed = 2;     // the loop iteration itself failed
   static constexpr uint8_t kPassLimit = 4;      // the loop did not close within kMaxPasses
+  static constexpr uint8_t kIterationLimit = 8;  // an element's root finder reached its limit
   uint8_t SolveFailure() const;
   // The failure bits in words, joined by "; " ("" for 0).
   static std::string SolveFailureText(uint8_t failure);
+  // The failure at the current operating point in words: each element whose solution
+  // failed and why ("Radiator: no air flow (car velocity is 0)"), or, when no element
+  // failed, why the loop did ("the loop did not close within 1000 passes"); "" when the
+  // point has a solution.
+  std::string SolveFailureReason() const;
+  // Adds failure bits found outside Refresh (the range sweep's reads of the results).
+  void NoteFailure(uint8_t failure) { loopFailure_ |= failure; }
+  // Every element's results to 0 and stale (CElement::ClearResults); failure marks stay.
+  void ClearResults();
 
   std::unique_ptr<CEngineCircuit> Clone() const;
   // An exact copy of the loop and its elements (CElement::CopyForSweep) for the range

@@ -47,12 +47,18 @@ void CHeatSource::Calculate() {
     const double capacityFlow = Finite(specificHeatCapacityPrime_ * massFlowPrimary_);
     tOutPrimary_ = Finite(tInPrimary_ + Div(heatRejection_, capacityFlow));
     isCalculated_ = true;
-  } catch (const OxError&) {
+  } catch (const OxError& e) {
     // No flow or no heat capacity: the outlet keeps its last value and the next read
     // tries again.
-    solveFailed_ = true;
+    MarkSolveFailed(specificHeatCapacityPrime_ * massFlowPrimary_ == 0 ? SolveFault::NoCoolantFlow
+                                                                       : FaultOfError(e.Number()));
     Platform().Beep();
   }
+}
+
+void CHeatSource::ClearResults() {
+  tOutPrimary_ = 0;
+  isCalculated_ = false;
 }
 
 std::unique_ptr<CElement> CHeatSource::Clone() const {

@@ -120,10 +120,21 @@ void CIntercooledHeatExchanger::Solve() {
     tOutSecondary_ = Finite(tInPrimary_ + Div(q, heatTransferCoeff_ * matrixArea_));
     tInSecondary_ = Finite(tOutSecondary_ + Div(q, specificHeatCapacitySecondary_ * massFlowSecondary_));
     resultsValid_ = true;
+  } catch (const OxError& e) {
+    MarkSolveFailed(specificHeatCapacityPrimary_ * massFlowPrimary_ == 0 ? SolveFault::NoCoolantFlow
+                    : specificHeatCapacitySecondary_ * massFlowSecondary_ == 0 ? SolveFault::NoSecondaryFlow
+                                                                               : FaultOfError(e.Number()));
+    Platform().Beep();
   } catch (const std::exception&) {
-    solveFailed_ = true;
+    MarkSolveFailed(SolveFault::Other);
     Platform().Beep();
   }
+}
+
+void CIntercooledHeatExchanger::ClearResults() {
+  tOutPrimary_ = tOutSecondary_ = tInSecondary_ = heatTransferCoeff_ = 0;
+  resultsValid_ = false;
+  clamps_.ResetAll();
 }
 
 namespace {

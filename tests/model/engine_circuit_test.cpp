@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit_fixtures.h"
@@ -102,7 +103,10 @@ TEST(EngineCircuitSolution, ALoopThatNeverClosesStopsAfterAThousandPasses) {
 }
 
 TEST(EngineCircuitSolution, AnyErrorOfAnElementBeepsAndIsNotPassedOn) {
-  for (int number : {ox::err::ExcessiveIteration, ox::err::Overflow}) {
+  // A root finder at its limit says so besides the loop's failure.
+  for (const auto& [number, failure] :
+       {std::pair{ox::err::ExcessiveIteration, CEngineCircuit::kLoopFailed | CEngineCircuit::kIterationLimit},
+        std::pair{ox::err::Overflow, int(CEngineCircuit::kLoopFailed)}}) {
     Fake().Reset();
     auto circuit = WaterCircuit();
     auto* source = dynamic_cast<CHeatSource*>(circuit->Add(SourceAdding(10)));
@@ -112,7 +116,7 @@ TEST(EngineCircuitSolution, AnyErrorOfAnElementBeepsAndIsNotPassedOn) {
     EXPECT_NO_THROW(circuit->Refresh());
     EXPECT_EQ(Fake().beeps, 1);
     EXPECT_EQ(source->StoredTOutPrimary(), 95);
-    EXPECT_EQ(circuit->SolveFailure(), CEngineCircuit::kLoopFailed);
+    EXPECT_EQ(circuit->SolveFailure(), failure);
   }
 }
 
