@@ -355,10 +355,13 @@ TEST(CliFailures, MissingMatrixFileIsReportedInMessages) {
   WriteSmallSystem(dir.path().string(), file, {.carMatrix = "flat"});
   std::filesystem::rename(dir.File("flat.vkq"), dir.File("moved.vkq"));
 
+  // No point can be solved without the matrix: a failed calculation, said per circuit.
   const auto run = RunCli({"solve", file, "--data-path", dir.path().string(), "--json"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(run.status, 4) << run.err;
+  EXPECT_EQ(run.err.rfind("Water Circuit: no solution at 4 of 4 grid points (design point: ", 0), 0u) << run.err;
   const json j = json::parse(run.out);
+  EXPECT_NE(j["circuits"][0]["design_point_failure"].get<std::string>().find(": the matrix data cannot be used"),
+            std::string::npos);
   // The car matrix and the model matrix are the same missing file: one text, counted twice.
   ASSERT_GE(j["messages"].size(), 1u);
   EXPECT_EQ(j["message_counts"][0], 2);
@@ -371,7 +374,8 @@ TEST(CliFailures, MissingMatrixFileIsReportedInMessages) {
 
   // Readable mode: the same messages and beeps go to stderr, the tables to stdout.
   const auto readable = RunCli({"solve", file, "--data-path", dir.path().string()});
-  EXPECT_EQ(readable.status, 0);
+  EXPECT_EQ(readable.status, 4);
+  EXPECT_NE(readable.out.find("NO SOLUTION at the design point: "), std::string::npos) << readable.out;
   EXPECT_NE(readable.err.find("Error loading " + dir.path().string() + "/flat.vkq file\nError was "),
             std::string::npos)
       << readable.err;
@@ -418,10 +422,13 @@ TEST(CliValidate, ExitStatusTellsValidFromInvalid) {
             0u)
       << invalid.out;
 
-  // solve still solves an invalid system and exits 0.
+  // solve still solves an invalid system; without coolant flow no point has a solution,
+  // which makes the run a failed calculation (it used to exit 0 with every point failed).
   const auto solve = RunCli({"solve", dir.File("invalid.csy"), "--data-path", dir.path().string(), "--json"});
-  EXPECT_EQ(solve.status, 0);
+  EXPECT_EQ(solve.status, 4);
   EXPECT_EQ(json::parse(solve.out)["valid"], false);
+  EXPECT_NE(solve.err.find("Water Circuit: no solution at "), std::string::npos) << solve.err;
+  EXPECT_NE(solve.err.find("no coolant flow"), std::string::npos) << solve.err;
 }
 
 // --- Command line ------------------------------------------------------------------------

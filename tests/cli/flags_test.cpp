@@ -30,7 +30,9 @@ std::string WriteFastMinimal(const oxtest::TempDir& dir) {
 TEST(CliFlags, JsonNamesTheClampedAndFailedPoints) {
   oxtest::TempDir dir;
   const auto run = oxtest::RunCli({"solve", WriteFastMinimal(dir), "--data-path", OX_SOURCE_DIR "/data", "--json"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  // Points without a solution make the run fail, and stderr says how many per circuit.
+  ASSERT_EQ(run.status, 4) << run.err;
+  EXPECT_EQ(run.err, "Water Circuit: no solution at 3 of 12 grid points\n");
   const json j = json::parse(run.out);
   const json& water = j["circuits"][0];
   const json column = json::array({true, true, true}), none = json::array({false, false, false});
