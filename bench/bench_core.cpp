@@ -1,6 +1,6 @@
 // The core's costs: reading the examples, one circuit solve, the race car's sweep at
-// three grid sizes on one thread and on every processor, and the JSON of a 200 x 200
-// sweep. Messages and beeps go to a silent platform. Built with OX_BASELINE it compiles
+// three grid sizes on one thread and on every processor, a sweep in which every point
+// fails, and the JSON of a 200 x 200 sweep. Messages and beeps go to a silent platform. Built with OX_BASELINE it compiles
 // against an earlier version of the program (one thread, JSON as one string), so that
 // scripts/bench.sh can set both side by side.
 #include <benchmark/benchmark.h>
@@ -85,6 +85,29 @@ BENCHMARK(Sweep)
     ->Args({200, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A sweep in which every point fails (the car matrix file is missing): what a failed
+// element solution costs. Argument: steps of both axes; one thread.
+void FailingSweep(benchmark::State& state) {
+  const std::string dataPath = ox::Options().DataPath;
+  ox::Options().DataPath = OX_SOURCE_DIR "/data";
+  auto doc = ox::CCoolingSystem::MakeDefault();
+  doc->ReadData(OX_SOURCE_DIR "/tests/fixtures/robustness/beep-flood-1000.csy");
+  doc->Environment().RangeSpeedSteps = static_cast<int16_t>(state.range(0));
+  doc->Environment().RangeHeatSteps = static_cast<int16_t>(state.range(0));
+#ifndef OX_BASELINE
+  ox::CCoolingSystem::SetSweepThreads(1);
+#endif
+  for (auto _ : state) doc->Refresh();
+#ifndef OX_BASELINE
+  ox::CCoolingSystem::SetSweepThreads(0);
+#endif
+  ox::Options().DataPath = dataPath;
+  const double points = double(state.range(0) + 1) * double(state.range(0) + 1);
+  state.counters["per_point"] =
+      benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(FailingSweep)->ArgNames({"steps"})->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Counts what is written and keeps nothing.
 class CountingBuffer : public std::streambuf {

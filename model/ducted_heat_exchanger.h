@@ -126,6 +126,9 @@ class CDuctedHeatExchanger : public CElement {
  private:
   void SolveAirFlow();
   void SolveHeat();
+  // Beep and mark the solution failed, for the error number that failed it.
+  void FailAirFlow(int errorNumber);
+  void FailHeat(int errorNumber);
   void ValidityChecks(std::string& messages) const;
 
   int32_t coolantTypePrimary_ = 0;

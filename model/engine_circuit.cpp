@@ -169,11 +169,19 @@ void CEngineCircuit::Refresh() {
         // Secant step: the inlet at which the line through both passes' residuals is zero.
         const float f2 = Sng(double(t[last]) - t[0]);
         const float x2 = t[0];
-        const float m = DivF(Sng(double(f1) - f2), Sng(double(x1) - x2));
+        // A residual that does not change with the inlet (an element that failed and
+        // kept its outlet) leaves no secant: the loop fails here, as the division would
+        // make it, without the cost of an exception.
+        const float df = Sng(double(f1) - f2), dx = Sng(double(x1) - x2);
+        if (DivFault(df, dx)) return FailLoop();
+        const float m = DivF(df, dx);
         const float c = Sng(double(f1) - Sng(double(x1) * m));
+        if (DivFault(-double(c), m)) return FailLoop();
         t[last] = DivF(-double(c), m);
       }
-      const float e = Sng(std::fabs(DivF(Sng(double(t[last]) - t[0]), t[0])));
+      const float r = Sng(double(t[last]) - t[0]);
+      if (DivFault(r, t[0])) return FailLoop();
+      const float e = Sng(std::fabs(DivF(r, t[0])));
       if (e <= tolerance) return;
       if (pass >= kMaxPasses) {
         // A loop that neither closes nor fails would otherwise hold the program for ever.
@@ -183,13 +191,16 @@ void CEngineCircuit::Refresh() {
       }
     }
   } catch (const OxError& e) {
-    // A loop that cannot be closed keeps the state of its last element computations.
-    loopFailure_ = e.Number() == err::ExcessiveIteration ? kLoopFailed | kIterationLimit : kLoopFailed;
-    Platform().Beep();
+    FailLoop(e.Number() == err::ExcessiveIteration ? kIterationLimit : 0);
   } catch (...) {
-    loopFailure_ = kLoopFailed;
-    Platform().Beep();
+    FailLoop();
   }
+}
+
+// A loop that cannot be closed keeps the state of its last element computations.
+void CEngineCircuit::FailLoop(uint8_t more) {
+  loopFailure_ = static_cast<uint8_t>(kLoopFailed | more);
+  Platform().Beep();
 }
 
 void CEngineCircuit::ClearResults() {

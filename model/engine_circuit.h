@@ -93,6 +93,7 @@ class CEngineCircuit : public CDocumentItem {
   // Add without the build: a file read adopts every element and builds once at the end.
   CElement* Adopt(std::unique_ptr<CElement> element);
   int PositionOf(const std::string& key) const;  // 1-based; 0 when absent
+  void FailLoop(uint8_t more = 0);  // beeps and marks the loop failed (kLoopFailed | more)
 
   std::string key_, name_, description_;
   int16_t coolantType_ = 0;

@@ -44,6 +44,7 @@ class CHeatSource : public CElement {
 
  private:
   void Calculate();
+  void Fail(int errorNumber);  // beeps and marks the solution failed
 
   int16_t coolantTypePrimary_ = 0;
   double specificHeatCapacityPrime_ = 0;

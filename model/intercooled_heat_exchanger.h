@@ -86,6 +86,7 @@ class CIntercooledHeatExchanger : public CElement {
 
  private:
   void Solve();
+  void Fail(int errorNumber);  // beeps and marks the solution failed
   void ValidityChecks(std::string& messages) const;
 
   int32_t coolantTypePrimary_ = 0;
