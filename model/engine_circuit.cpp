@@ -1,6 +1,8 @@
 #include "model/engine_circuit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "model/ducted_heat_exchanger.h"
@@ -208,12 +210,26 @@ void CEngineCircuit::ClearResults() {
 }
 
 std::string CEngineCircuit::SolveFailureReason() const {
-  std::string text;
+  // Each distinct "element: reason" once, with how many elements share it, and the first
+  // few of them only: a circuit of 500 elements failing alike says so in one line.
+  constexpr std::size_t kShown = 3;
+  std::vector<std::pair<std::string, int>> parts;
   for (const auto& element : elements_) {
     if (!element->SolveFailed()) continue;
-    if (!text.empty()) text += "; ";
-    text += element->Name() + ": " + SolveFaultText(element->Fault());
+    std::string part = element->Name() + ": " + SolveFaultText(element->Fault());
+    auto same = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == part; });
+    if (same != parts.end())
+      ++same->second;
+    else
+      parts.emplace_back(std::move(part), 1);
   }
+  std::string text;
+  for (std::size_t n = 0; n < parts.size() && n < kShown; ++n) {
+    if (!text.empty()) text += "; ";
+    text += parts[n].first;
+    if (parts[n].second > 1) text += " (" + std::to_string(parts[n].second) + " elements)";
+  }
+  if (parts.size() > kShown) text += "; and " + std::to_string(parts.size() - kShown) + " more";
   // The loop fails when its elements do: only its own failures are worth telling.
   if (text.empty()) text = SolveFailureText(static_cast<uint8_t>(SolveFailure() & ~kElementFailed));
   return text;

@@ -530,3 +530,26 @@ TEST_F(EngineCircuitFileTest, ElementErrorsArePassedOnUnderTheCircuitsName) {
 }
 
 }  // namespace
+
+// Why a point has no solution names the elements, each distinct reason once: a circuit of
+// many elements failing alike says so in one line.
+TEST(EngineCircuitSolution, TheFailureReasonNamesTheElementsOnce) {
+  auto circuit = WaterCircuit();
+  for (const char* name : {"Pump", "Pump", "Block", "Head", "Turbo"}) circuit->Add(SourceAdding(1, true, name));
+  circuit->MassFlowPrimary = 0;
+  circuit->Refresh();
+  const std::string noFlow = ": no coolant flow (coolant mass flow or specific heat capacity is 0)";
+  EXPECT_EQ(circuit->SolveFailureReason(),
+            "Pump" + noFlow + " (2 elements); Block" + noFlow + "; Head" + noFlow + "; and 1 more");
+
+  // Without an element at fault the loop's own failure is the reason.
+  auto loop = WaterCircuit();
+  loop->Add(SourceAdding(10));
+  loop->Refresh();
+  EXPECT_EQ(loop->SolveFailureReason(), "the loop could not be closed");
+  auto fine = WaterCircuit();
+  fine->Add(SourceAdding(10));
+  fine->Add(std::make_unique<RuleElement>([](double t) { return t - 0.5 * (t - 30); }));
+  fine->Refresh();
+  EXPECT_EQ(fine->SolveFailureReason(), "");
+}
