@@ -368,6 +368,9 @@ void WriteJsonReport(std::ostream& out, const RunRecord& run, CCoolingSystem& do
     c["range_failed"] = FlagArray(failed, writer);
     c["failed_points"] = failed ? failed->Count() : 0;
     c["design_point_failure"] = doc.DesignPointFailure(circuitIndex);
+    // What the coolant temperatures rest on: every element's clamped lookups.
+    c["extrapolated_loop"] = circuit->LoopExtrapolation();
+    c["range_extrapolated_loop"] = FlagArray(doc.ChannelExtrapolatedGrid(circuitIndex, 1, CCoolingSystem::kCoolantTemperatureChannel), writer);
     Json elements = Json::array();
     int position = 0;
     for (const auto& element : circuit->Elements()) {
@@ -440,6 +443,14 @@ std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {
             << failed->Speeds() * failed->Heats() << " grid points\n";
       if (const std::string reason = doc.DesignPointFailure(circuitIndex); !reason.empty())
         marks << "    no solution at the design point: " << reason << "\n";
+    }
+    if (const FlagGrid* loop = doc.ChannelExtrapolatedGrid(circuitIndex, 1, CCoolingSystem::kCoolantTemperatureChannel);
+        loop && loop->Any()) {
+      marks << "  " << circuit->Name() << ": coolant temperatures outside matrix data at " << loop->Count() << " of "
+            << loop->Speeds() * loop->Heats() << " grid points";
+      const std::vector<std::string> reasons = circuit->LoopExtrapolation();
+      if (!reasons.empty()) marks << " (at the design point: " << Joined(reasons) << ")";
+      marks << "\n";
     }
     int position = 0;
     for (const auto& element : circuit->Elements()) {

@@ -195,6 +195,33 @@ const FlagGrid* CCoolingSystem::FailedGrid(int circuit) const {
   return grid.Empty() ? nullptr : &grid;
 }
 
+const FlagGrid* CCoolingSystem::ChannelExtrapolatedGrid(int circuit, int element, int channel) const {
+  if (channel != kCoolantTemperatureChannel) return ExtrapolatedGrid(circuit, element);
+  if (!ExtrapolatedGrid(circuit, element)) return nullptr;  // no such element in the sweep
+  if (circuit < 0 || static_cast<std::size_t>(circuit) >= flags_.loopExtrapolated.size()) return nullptr;
+  const FlagGrid& grid = flags_.loopExtrapolated[static_cast<std::size_t>(circuit)];
+  return grid.Empty() ? nullptr : &grid;
+}
+
+std::vector<std::string> CCoolingSystem::ChannelExtrapolationAt(int circuit, int element, int channel, int i,
+                                                                int j) const {
+  std::vector<std::string> reasons;
+  int index = 0;
+  for (const auto& item : items_) {
+    const auto* loop = dynamic_cast<const CEngineCircuit*>(item.get());
+    if (!loop || ++index != circuit) continue;
+    int position = 0;
+    for (const auto& e : loop->Elements()) {
+      ++position;
+      if (channel != kCoolantTemperatureChannel && position != element) continue;
+      const FlagGrid* grid = ExtrapolatedGrid(circuit, position);
+      if (!grid || i < 0 || j < 0 || i >= grid->Speeds() || j >= grid->Heats() || !grid->At(i, j)) continue;
+      for (const std::string& reason : e->ExtrapolationOf(grid->At(i, j))) reasons.push_back(e->Name() + ": " + reason);
+    }
+  }
+  return reasons;
+}
+
 std::string CCoolingSystem::DesignPointFailure(int circuit) const {
   if (circuit < 0 || static_cast<std::size_t>(circuit) >= designFailures_.size()) return {};
   return designFailures_[static_cast<std::size_t>(circuit)];

@@ -324,7 +324,8 @@ namespace {
 
 const AxisName kModelDropName{"model pressure drop", "measured drop", "Pa"};
 const AxisName kCoefficientName{"car pressure coefficient", "air face velocity", "m/s"};
-const AxisName kHeatRowName{"car heat transfer", "air face velocity", "m/s"};
+// The heat transfer table's velocities, and the lookup's argument, refer to 1.225 kg/m3.
+const AxisName kHeatRowName{"car heat transfer", "air face velocity (referred to 1.225 kg/m3)", "m/s"};
 const AxisName kHeatColName{"car heat transfer", "coolant flow", "kg/s"};
 const AxisName* const kAxisNames[kLookupAxes] = {&kModelDropName, &kCoefficientName, &kHeatRowName, &kHeatColName};
 

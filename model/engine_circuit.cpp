@@ -209,6 +209,13 @@ void CEngineCircuit::ClearResults() {
   for (auto& element : elements_) element->ClearResults();
 }
 
+std::vector<std::string> CEngineCircuit::LoopExtrapolation() const {
+  std::vector<std::string> reasons;
+  for (const auto& element : elements_)
+    for (const std::string& reason : element->Extrapolation()) reasons.push_back(element->Name() + ": " + reason);
+  return reasons;
+}
+
 std::string CEngineCircuit::SolveFailureReason() const {
   // Each distinct "element: reason" once, with how many elements share it, and the first
   // few of them only: a circuit of 500 elements failing alike says so in one line.

@@ -71,6 +71,10 @@ class CEngineCircuit : public CDocumentItem {
   // failed, why the loop did ("the loop did not close within 1000 passes"); "" when the
   // point has a solution.
   std::string SolveFailureReason() const;
+  // The clamped lookups behind the elements' latest results, each reason named after
+  // its element ("Left Radiator: car heat transfer: ..."): what the coolant temperatures
+  // of the loop rest on. Empty when every lookup lay inside its data.
+  std::vector<std::string> LoopExtrapolation() const;
   // Adds failure bits found outside Refresh (the range sweep's reads of the results).
   void NoteFailure(uint8_t failure) { loopFailure_ |= failure; }
   // Every element's results to 0 and stale (CElement::ClearResults); failure marks stay.

@@ -485,7 +485,7 @@ double CCoolingSystem::RangeMemory() {
   double grids = 1;  // the zero grid of the channels without results
   double flags = 0;  // a byte per point per element and circuit
   for (auto* circuit : SweptCircuits()) {
-    flags += 1;
+    flags += 2;  // its failures and its loop's clamps
     for (const auto& element : circuit->Elements()) {
       grids += double(SlotsOf(KindOf(*element)).size());
       flags += 1;
@@ -625,6 +625,15 @@ bool CCoolingSystem::Refresh() {
 
   for (std::size_t c = 0; c < plans.size(); ++c)
     if (!plans[c].inPlace) plans[c].circuit->TakeSweepState(*sweep.Final(c));
+  flags.loopExtrapolated.resize(kCircuitSlots);
+  for (const CircuitPlan& plan : plans) {
+    FlagGrid& loop = flags.loopExtrapolated[static_cast<std::size_t>(plan.index)];
+    loop = FlagGrid(static_cast<int>(rows), static_cast<int>(columns));
+    for (const FlagGrid* clamps : plan.clamps)
+      for (int i = 0; i < loop.Speeds(); ++i)
+        for (int j = 0; j < loop.Heats(); ++j)
+          if (clamps->At(i, j)) loop.At(i, j) = 1;
+  }
   std::vector<std::string> designFailures(kCircuitSlots);
   for (const CircuitPlan& plan : plans) {
     const FlagGrid& failed = flags.failed[static_cast<std::size_t>(plan.index)];
