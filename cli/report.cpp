@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <optional>
@@ -258,6 +259,15 @@ std::string Joined(const std::vector<std::string>& parts) {
 
 std::string Fixed(double value) { return FormatNumber(value, "0.00"); }
 
+// A number for people: six significant digits at most, so that a speed held in single
+// precision reads 69.4, not 69.4000015258789 (the JSON keeps every digit).
+std::string ForPeople(double value) {
+  if (!std::isfinite(value)) return FormatGeneral(value);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
 std::string PadRight(const std::string& text, std::size_t width) {
   return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
@@ -404,9 +414,9 @@ std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {
   out << ValidationReport(run);
 
   if (const CEnvironment* env = FindEnvironment(doc)) {
-    out << "Environment: air temperature " << FormatGeneral(env->AirTemperature) << " deg C, air speed "
-        << (MinSpeed(*env) ? FormatGeneral(*MinSpeed(*env)) : std::string("(too large)")) << " to " << FormatGeneral(env->AirSpeedMax) << " m/s in "
-        << env->RangeSpeedSteps << " steps, heat rejection " << FormatGeneral(env->HeatRejectionMinPC)
+    out << "Environment: air temperature " << ForPeople(env->AirTemperature) << " deg C, air speed "
+        << (MinSpeed(*env) ? ForPeople(*MinSpeed(*env)) : std::string("(too large)")) << " to " << ForPeople(env->AirSpeedMax) << " m/s in "
+        << env->RangeSpeedSteps << " steps, heat rejection " << ForPeople(env->HeatRejectionMinPC)
         << " to 100 % in " << env->RangeHeatSteps << " steps\n";
   }
 
@@ -415,8 +425,8 @@ std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {
     ++index;
     out << "\n"
         << circuit->Name() << " (" << CoolantLabel(circuit->CoolantType()) << ", "
-        << FormatGeneral(circuit->MassFlowPrimary) << " kg/s, heat rejection " << FormatGeneral(circuit->HeatRejection)
-        << " kW, air speed " << FormatGeneral(circuit->AirSpeed) << " m/s)\n";
+        << ForPeople(circuit->MassFlowPrimary) << " kg/s, heat rejection " << ForPeople(circuit->HeatRejection)
+        << " kW, air speed " << ForPeople(circuit->AirSpeed) << " m/s)\n";
     if (circuit->Elements().empty()) {
       out << "  (no elements)\n";
       continue;

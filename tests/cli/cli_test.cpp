@@ -319,6 +319,23 @@ TEST_F(SmallSystemTest, ReadableModePrintsATablePerCircuit) {
       << run.out;
 }
 
+// Numbers for people in the readable report: a speed held in single precision reads as
+// given; the JSON keeps every digit.
+TEST(CliReadable, NumbersReadAsPeopleWriteThem) {
+  oxtest::TempDir dir;
+  json file = json::parse(oxtest::ReadAll(OX_SOURCE_DIR "/examples/race-car.csy"));
+  file["values"]["Environment:AIR SPEED MAX"] = 69.4;
+  const std::string path = dir.File("race.csy");
+  oxtest::WriteAll(path, file.dump(1));
+  const auto readable = RunCli({"solve", path, "--data-path", OX_SOURCE_DIR "/data"});
+  ASSERT_EQ(readable.status, 0) << readable.err;
+  EXPECT_NE(readable.out.find("air speed 27.76 to 69.4 m/s in 6 steps"), std::string::npos) << readable.out;
+  EXPECT_NE(readable.out.find("kW, air speed 69.4 m/s)\n"), std::string::npos) << readable.out;
+  EXPECT_EQ(readable.out.find("0000"), std::string::npos) << readable.out;
+  const auto j = json::parse(RunCli({"solve", path, "--data-path", OX_SOURCE_DIR "/data", "--json"}).out);
+  EXPECT_EQ(j["circuits"][0]["AirSpeed"].get<double>(), double(69.4f));
+}
+
 // --- Failures ---------------------------------------------------------------------------
 
 TEST(CliFailures, FilesThatCannotBeReadExitWithOne) {
