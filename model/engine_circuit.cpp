@@ -315,10 +315,20 @@ void CEngineCircuit::TakeSweepState(const CEngineCircuit& copy) {
 bool CEngineCircuit::IsValid(std::string& messages) {
   messages.clear();
   try {
-    if (MassFlowPrimary <= 0) messages += std::string("Coolant mass flow must be greater than 0") + kCrLf;
-    if (specificHeatCapacityCoolant_ <= 0)
+    // The texts name the fields as the editor labels them.
+    if (!std::isfinite(MassFlowPrimary))
+      messages += std::string("Coolant flow rate is not a number") + kCrLf;
+    else if (MassFlowPrimary == 0)
+      messages += std::string("Coolant flow rate is 0 kg/s: without coolant flow no point of the range has a "
+                              "solution") + kCrLf;
+    else if (MassFlowPrimary < 0)
+      messages += std::string("Coolant flow rate must be greater than 0") + kCrLf;
+    if (!(specificHeatCapacityCoolant_ > 0))
       messages += std::string("Specific heat capacity of hot fluid must be greater than 0") + kCrLf;
-    if (HeatRejection <= 0) messages += std::string("Heat rejection must be greater than 0") + kCrLf;
+    if (!std::isfinite(HeatRejection))
+      messages += std::string("Heat rejection to coolant is not a number") + kCrLf;
+    else if (HeatRejection <= 0)
+      messages += std::string("Heat rejection to coolant must be greater than 0") + kCrLf;
     for (auto& element : elements_) {
       std::string own;
       if (!element->IsValid(own))

@@ -435,7 +435,7 @@ TEST(CliValidate, ExitStatusTellsValidFromInvalid) {
 
   const auto invalid = RunCli({"validate", dir.File("invalid.csy"), "--data-path", dir.path().string()});
   EXPECT_EQ(invalid.status, 3) << invalid.err;
-  EXPECT_EQ(invalid.out.rfind("Validation: not valid\n  Water Circuit: \n  Coolant mass flow must be greater than 0\n", 0),
+  EXPECT_EQ(invalid.out.rfind("Validation: not valid\n  Water Circuit: \n  Coolant flow rate is 0 kg/s: without coolant flow no point of the range has a solution\n", 0),
             0u)
       << invalid.out;
 

@@ -319,13 +319,15 @@ TEST(EngineCircuitElements, ValidationOfTheCircuitAndItsElements) {
   circuit.SetName("Water Circuit");
   std::string messages;
   EXPECT_FALSE(circuit.IsValid(messages));
-  EXPECT_EQ(messages, "Coolant mass flow must be greater than 0\r\nHeat rejection must be greater than 0\r\n");
+  EXPECT_EQ(messages, "Coolant flow rate is 0 kg/s: without coolant flow no point of the range has a solution\r\n"
+            "Heat rejection to coolant must be greater than 0\r\n");
 
   circuit.Add(SourceAdding(1, true, "Block"));
   circuit.Add(SourceAdding(1, false));
   EXPECT_FALSE(circuit.IsValid(messages));
   EXPECT_EQ(messages,
-            "Coolant mass flow must be greater than 0\r\nHeat rejection must be greater than 0\r\n"
+            "Coolant flow rate is 0 kg/s: without coolant flow no point of the range has a solution\r\n"
+            "Heat rejection to coolant must be greater than 0\r\n"
             "\r\nWater Circuit: Block: \r\nHot fluid mass flow must be greater than 0\r\n"
             "\r\nWater Circuit: Heat Source 1: \r\nHot fluid mass flow must be greater than 0\r\n");
 
