@@ -428,6 +428,8 @@ void CCoolingSystem::WriteData(const std::string& fileName) {
     WriteFileAtomicallyVia(
         fileName,
         [&](const std::string& work) {
+          // Every block is gathered and the file written once: linear in the document.
+          CDataFile::WriteOnce once(work);
           CDataFile store;
           store.InitialiseStore("", {});
           store.SetValue("SYSTEM:FILEVERSION", kVersion);
@@ -435,6 +437,7 @@ void CCoolingSystem::WriteData(const std::string& fileName) {
           for (auto& item : items_) store.SetValue("SYSTEM:ELEMENT NAME " + std::to_string(++n), item->Name());
           store.SaveFile(work, false);
           for (auto& item : items_) item->WriteData(work, item->Name());
+          once.Commit();
         },
         WriteLabel{"CCoolingSystem.WriteData", "save"});
   } catch (...) {

@@ -452,9 +452,13 @@ void CEngineCircuit::WriteData(const std::string& fileName, const std::string& s
     int n = 0;
     for (auto& element : elements_) {
       ++n;
-      store.SetValue(section + ":HEX KEY" + std::to_string(n), element->Key());
-      store.SetValue(section + ":" + element->Key() + ":TYPE", element->ClassName());
-      store.SaveFile(fileName, true);
+      // Each element's keys go in a store of their own: the keys saved before are in the
+      // file already, and saving them again with every element made the save quadratic.
+      CDataFile keys;
+      keys.InitialiseStore("", {});
+      keys.SetValue(section + ":HEX KEY" + std::to_string(n), element->Key());
+      keys.SetValue(section + ":" + element->Key() + ":TYPE", element->ClassName());
+      keys.SaveFile(fileName, true);
       element->WriteData(fileName, section + ":" + element->Key());
     }
   } catch (...) {
