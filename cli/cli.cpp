@@ -207,15 +207,15 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       err << e.Description() << "\n";
       return kExitReadFailed;
     }
-    err << "An error occurred while reading Cooling System data\n"
-        << "Description: " << e.Description() << " (" << e.Number() << ")\n"
-        << "Source: " << e.Source() << "\n";
+    // What went wrong first, in a sentence naming the file; the number and the internal
+    // source last.
+    err << "Could not read " << arguments.file << ": " << e.Description() << "\n"
+        << "Details: error " << e.Number() << ", " << e.Source() << "\n";
     return kExitReadFailed;
   } catch (const std::exception& e) {
     if (!echo) PrintMessages(err, platform.Messages());
     platform.PrintSummary();
-    err << "An error occurred while reading Cooling System data\n"
-        << "Description: " << e.what() << "\n";
+    err << "Could not read " << arguments.file << ": " << e.what() << "\n";
     return kExitReadFailed;
   }
 

@@ -347,9 +347,10 @@ TEST(CliFailures, FilesThatCannotBeReadExitWithOne) {
   };
   const std::vector<Case> cases = {
       {dir.File("missing.csy"), "File: " + dir.File("missing.csy") + " not found\n"},
-      {dir.File("garbage.csy"), "An error occurred while reading Cooling System data\nDescription: "},
-      {dir.File("truncated.csy"), "An error occurred while reading Cooling System data\nDescription: "},
-      {dir.path().string(), "An error occurred while reading Cooling System data\nDescription: "},
+      // A sentence naming the file first; the number and the internal source last.
+      {dir.File("garbage.csy"), "Could not read " + dir.File("garbage.csy") + ": "},
+      {dir.File("truncated.csy"), "Could not read " + dir.File("truncated.csy") + ": "},
+      {dir.path().string(), "Could not read " + dir.path().string() + ": "},
   };
   for (const Case& c : cases) {
     for (const char* mode : {"--json", ""}) {
@@ -360,6 +361,9 @@ TEST(CliFailures, FilesThatCannotBeReadExitWithOne) {
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, "");
       EXPECT_NE(run.err.find(c.expectedError), std::string::npos) << run.err;
+      if (c.file != dir.File("missing.csy")) {
+        EXPECT_NE(run.err.find("\nDetails: error "), std::string::npos) << run.err;
+      }
     }
     const auto validate = RunCli({"validate", c.file});
     EXPECT_EQ(validate.status, 1) << c.file;
