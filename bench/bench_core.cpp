@@ -1,10 +1,13 @@
 // The core's costs: reading the examples, one circuit solve, the race car's sweep at
-// three grid sizes on one thread and on every processor, and the JSON of a 200 x 200
-// sweep. Messages and beeps go to a silent platform. Built with OX_BASELINE it compiles
+// three grid sizes on one thread and on every processor, a sweep in which every point
+// fails, saving a document of many elements, and the JSON of a 200 x 200 sweep. Messages and beeps go to a silent platform. Built with OX_BASELINE it compiles
 // against an earlier version of the program (one thread, JSON as one string), so that
 // scripts/bench.sh can set both side by side.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <streambuf>
@@ -12,6 +15,7 @@
 
 #include "cli/report.h"
 #include "model/cooling_system.h"
+#include "model/heat_source.h"
 #include "numerics/platform.h"
 
 namespace {
@@ -85,6 +89,44 @@ BENCHMARK(Sweep)
     ->Args({200, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A sweep in which every point fails (the car matrix file is missing): what a failed
+// element solution costs. Argument: steps of both axes; one thread.
+void FailingSweep(benchmark::State& state) {
+  const std::string dataPath = ox::Options().DataPath;
+  ox::Options().DataPath = OX_SOURCE_DIR "/data";
+  auto doc = ox::CCoolingSystem::MakeDefault();
+  doc->ReadData(OX_SOURCE_DIR "/tests/fixtures/robustness/beep-flood-1000.csy");
+  doc->Environment().RangeSpeedSteps = static_cast<int16_t>(state.range(0));
+  doc->Environment().RangeHeatSteps = static_cast<int16_t>(state.range(0));
+#ifndef OX_BASELINE
+  ox::CCoolingSystem::SetSweepThreads(1);
+#endif
+  for (auto _ : state) doc->Refresh();
+#ifndef OX_BASELINE
+  ox::CCoolingSystem::SetSweepThreads(0);
+#endif
+  ox::Options().DataPath = dataPath;
+  const double points = double(state.range(0) + 1) * double(state.range(0) + 1);
+  state.counters["per_point"] =
+      benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(FailingSweep)->ArgNames({"steps"})->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Saving a document of many elements (heat sources, each with its channel block):
+// every block is appended to the file being written. Argument: elements.
+void Save(benchmark::State& state) {
+  auto doc = ox::CCoolingSystem::MakeDefault();
+  for (int64_t k = 0; k < state.range(0); ++k) {
+    auto source = std::make_unique<ox::CHeatSource>();
+    source->SetIsEngine(k == 0);
+    doc->AddHex("Water Circuit", std::move(source));
+  }
+  const std::string file = std::filesystem::temp_directory_path() / ("oxtavel-bench-save-" + std::to_string(::getpid()) + ".csy");
+  for (auto _ : state) doc->WriteData(file);
+  std::filesystem::remove(file);
+}
+BENCHMARK(Save)->ArgNames({"elements"})->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Counts what is written and keeps nothing.
 class CountingBuffer : public std::streambuf {

@@ -96,7 +96,8 @@ std::string UsageText() {
          "\n"
          "Exit status: 0 read and solved (even when not valid), or valid; 1 the file could not be read\n"
          "or is not a cooling system file; 2 bad usage; 3 validate found the system not valid;\n"
-         "4 solve: the calculation failed (the reason is printed; the results are printed as they stand).\n";
+         "4 solve: the calculation failed (the reason is printed; the results are printed as they stand),\n"
+         "or some grid points have no solution (how many per circuit is printed on stderr).\n";
 }
 
 Arguments ParseArguments(const std::vector<std::string>& args) {
@@ -206,15 +207,15 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       err << e.Description() << "\n";
       return kExitReadFailed;
     }
-    err << "An error occurred while reading Cooling System data\n"
-        << "Description: " << e.Description() << " (" << e.Number() << ")\n"
-        << "Source: " << e.Source() << "\n";
+    // What went wrong first, in a sentence naming the file; the number and the internal
+    // source last.
+    err << "Could not read " << arguments.file << ": " << e.Description() << "\n"
+        << "Details: error " << e.Number() << ", " << e.Source() << "\n";
     return kExitReadFailed;
   } catch (const std::exception& e) {
     if (!echo) PrintMessages(err, platform.Messages());
     platform.PrintSummary();
-    err << "An error occurred while reading Cooling System data\n"
-        << "Description: " << e.what() << "\n";
+    err << "Could not read " << arguments.file << ": " << e.what() << "\n";
     return kExitReadFailed;
   }
 
@@ -241,6 +242,25 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   platform.PrintSummary();
 
+  // Grid points without a solution make the run a failed calculation too: the values
+  // there mean nothing.
+  bool noSolution = false;
+  if (run.calculationError.empty()) {
+    int index = 0;
+    for (const auto& item : doc->Items()) {
+      const auto* circuit = dynamic_cast<const CEngineCircuit*>(item.get());
+      if (!circuit) continue;
+      const FlagGrid* failed = doc->FailedGrid(++index);
+      if (!failed || !failed->Any()) continue;
+      noSolution = true;
+      err << circuit->Name() << ": no solution at " << failed->Count() << " of "
+          << failed->Speeds() * failed->Heats() << " grid points";
+      if (const std::string reason = doc->DesignPointFailure(index); !reason.empty())
+        err << " (design point: " << reason << ")";
+      err << "\n";
+    }
+  }
+
   run.messages = platform.Messages();
   run.messageCounts = platform.MessageCounts();
   run.beeps = platform.Beeps();
@@ -249,7 +269,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   else
     out << ReadableReport(run, *doc);
   out.flush();
-  return run.calculationError.empty() ? kExitOk : kExitCalculationFailed;
+  return run.calculationError.empty() && !noSolution ? kExitOk : kExitCalculationFailed;
 }
 
 }  // namespace ox::cli

@@ -20,7 +20,7 @@ inline constexpr int kExitOk = 0;          // read and solved (even when invalid
 inline constexpr int kExitReadFailed = 1;  // the file is missing or could not be read
 inline constexpr int kExitUsage = 2;       // bad command line
 inline constexpr int kExitInvalid = 3;     // validate: the system is not valid
-inline constexpr int kExitCalculationFailed = 4;  // solve: the range sweep failed (results still printed)
+inline constexpr int kExitCalculationFailed = 4;  // solve: the range sweep failed or some grid points have no solution (results still printed)
 inline constexpr int kExitOutputFailed = 1;       // standard output could not be written
 
 // The main window's text when the document's range sweep fails.

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <optional>
@@ -258,6 +259,15 @@ std::string Joined(const std::vector<std::string>& parts) {
 
 std::string Fixed(double value) { return FormatNumber(value, "0.00"); }
 
+// A number for people: six significant digits at most, so that a speed held in single
+// precision reads 69.4, not 69.4000015258789 (the JSON keeps every digit).
+std::string ForPeople(double value) {
+  if (!std::isfinite(value)) return FormatGeneral(value);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
 std::string PadRight(const std::string& text, std::size_t width) {
   return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
@@ -367,6 +377,10 @@ void WriteJsonReport(std::ostream& out, const RunRecord& run, CCoolingSystem& do
     const FlagGrid* failed = doc.FailedGrid(circuitIndex);
     c["range_failed"] = FlagArray(failed, writer);
     c["failed_points"] = failed ? failed->Count() : 0;
+    c["design_point_failure"] = doc.DesignPointFailure(circuitIndex);
+    // What the coolant temperatures rest on: every element's clamped lookups.
+    c["extrapolated_loop"] = circuit->LoopExtrapolation();
+    c["range_extrapolated_loop"] = FlagArray(doc.ChannelExtrapolatedGrid(circuitIndex, 1, CCoolingSystem::kCoolantTemperatureChannel), writer);
     Json elements = Json::array();
     int position = 0;
     for (const auto& element : circuit->Elements()) {
@@ -400,21 +414,25 @@ std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {
   out << ValidationReport(run);
 
   if (const CEnvironment* env = FindEnvironment(doc)) {
-    out << "Environment: air temperature " << FormatGeneral(env->AirTemperature) << " deg C, air speed "
-        << (MinSpeed(*env) ? FormatGeneral(*MinSpeed(*env)) : std::string("(too large)")) << " to " << FormatGeneral(env->AirSpeedMax) << " m/s in "
-        << env->RangeSpeedSteps << " steps, heat rejection " << FormatGeneral(env->HeatRejectionMinPC)
+    out << "Environment: air temperature " << ForPeople(env->AirTemperature) << " deg C, air speed "
+        << (MinSpeed(*env) ? ForPeople(*MinSpeed(*env)) : std::string("(too large)")) << " to " << ForPeople(env->AirSpeedMax) << " m/s in "
+        << env->RangeSpeedSteps << " steps, heat rejection " << ForPeople(env->HeatRejectionMinPC)
         << " to 100 % in " << env->RangeHeatSteps << " steps\n";
   }
 
+  int index = 0;
   for (const CEngineCircuit* circuit : Circuits(doc)) {
+    ++index;
     out << "\n"
         << circuit->Name() << " (" << CoolantLabel(circuit->CoolantType()) << ", "
-        << FormatGeneral(circuit->MassFlowPrimary) << " kg/s, heat rejection " << FormatGeneral(circuit->HeatRejection)
-        << " kW, air speed " << FormatGeneral(circuit->AirSpeed) << " m/s)\n";
+        << ForPeople(circuit->MassFlowPrimary) << " kg/s, heat rejection " << ForPeople(circuit->HeatRejection)
+        << " kW, air speed " << ForPeople(circuit->AirSpeed) << " m/s)\n";
     if (circuit->Elements().empty()) {
       out << "  (no elements)\n";
       continue;
     }
+    if (const std::string reason = doc.DesignPointFailure(index); !reason.empty())
+      out << "  NO SOLUTION at the design point: " << reason << "; the values below are not results\n";
     int position = 0;
     for (const auto& element : circuit->Elements()) {
       ++position;
@@ -430,8 +448,20 @@ std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {
   for (const CEngineCircuit* circuit : Circuits(doc)) {
     ++circuitIndex;
     if (const FlagGrid* failed = doc.FailedGrid(circuitIndex); failed && failed->Any())
+    {
       marks << "  " << circuit->Name() << ": no solution at " << failed->Count() << " of "
             << failed->Speeds() * failed->Heats() << " grid points\n";
+      if (const std::string reason = doc.DesignPointFailure(circuitIndex); !reason.empty())
+        marks << "    no solution at the design point: " << reason << "\n";
+    }
+    if (const FlagGrid* loop = doc.ChannelExtrapolatedGrid(circuitIndex, 1, CCoolingSystem::kCoolantTemperatureChannel);
+        loop && loop->Any()) {
+      marks << "  " << circuit->Name() << ": coolant temperatures outside matrix data at " << loop->Count() << " of "
+            << loop->Speeds() * loop->Heats() << " grid points";
+      const std::vector<std::string> reasons = circuit->LoopExtrapolation();
+      if (!reasons.empty()) marks << " (at the design point: " << Joined(reasons) << ")";
+      marks << "\n";
+    }
     int position = 0;
     for (const auto& element : circuit->Elements()) {
       ++position;

@@ -195,6 +195,38 @@ const FlagGrid* CCoolingSystem::FailedGrid(int circuit) const {
   return grid.Empty() ? nullptr : &grid;
 }
 
+const FlagGrid* CCoolingSystem::ChannelExtrapolatedGrid(int circuit, int element, int channel) const {
+  if (channel != kCoolantTemperatureChannel) return ExtrapolatedGrid(circuit, element);
+  if (!ExtrapolatedGrid(circuit, element)) return nullptr;  // no such element in the sweep
+  if (circuit < 0 || static_cast<std::size_t>(circuit) >= flags_.loopExtrapolated.size()) return nullptr;
+  const FlagGrid& grid = flags_.loopExtrapolated[static_cast<std::size_t>(circuit)];
+  return grid.Empty() ? nullptr : &grid;
+}
+
+std::vector<std::string> CCoolingSystem::ChannelExtrapolationAt(int circuit, int element, int channel, int i,
+                                                                int j) const {
+  std::vector<std::string> reasons;
+  int index = 0;
+  for (const auto& item : items_) {
+    const auto* loop = dynamic_cast<const CEngineCircuit*>(item.get());
+    if (!loop || ++index != circuit) continue;
+    int position = 0;
+    for (const auto& e : loop->Elements()) {
+      ++position;
+      if (channel != kCoolantTemperatureChannel && position != element) continue;
+      const FlagGrid* grid = ExtrapolatedGrid(circuit, position);
+      if (!grid || i < 0 || j < 0 || i >= grid->Speeds() || j >= grid->Heats() || !grid->At(i, j)) continue;
+      for (const std::string& reason : e->ExtrapolationOf(grid->At(i, j))) reasons.push_back(e->Name() + ": " + reason);
+    }
+  }
+  return reasons;
+}
+
+std::string CCoolingSystem::DesignPointFailure(int circuit) const {
+  if (circuit < 0 || static_cast<std::size_t>(circuit) >= designFailures_.size()) return {};
+  return designFailures_[static_cast<std::size_t>(circuit)];
+}
+
 std::unique_ptr<CCoolingSystem> CCoolingSystem::Clone() const {
   auto copy = std::make_unique<CCoolingSystem>();
   // The environment goes first, whatever order a file gave the items, so that every
@@ -207,6 +239,7 @@ std::unique_ptr<CCoolingSystem> CCoolingSystem::Clone() const {
   copy->range_ = range_;
   copy->zero_ = zero_;
   copy->flags_ = flags_;
+  copy->designFailures_ = designFailures_;
   return copy;
 }
 
@@ -395,6 +428,8 @@ void CCoolingSystem::WriteData(const std::string& fileName) {
     WriteFileAtomicallyVia(
         fileName,
         [&](const std::string& work) {
+          // Every block is gathered and the file written once: linear in the document.
+          CDataFile::WriteOnce once(work);
           CDataFile store;
           store.InitialiseStore("", {});
           store.SetValue("SYSTEM:FILEVERSION", kVersion);
@@ -402,6 +437,7 @@ void CCoolingSystem::WriteData(const std::string& fileName) {
           for (auto& item : items_) store.SetValue("SYSTEM:ELEMENT NAME " + std::to_string(++n), item->Name());
           store.SaveFile(work, false);
           for (auto& item : items_) item->WriteData(work, item->Name());
+          once.Commit();
         },
         WriteLabel{"CCoolingSystem.WriteData", "save"});
   } catch (...) {

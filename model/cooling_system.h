@@ -85,6 +85,23 @@ class CCoolingSystem {
   const FlagGrid* ExtrapolatedGrid(int circuit, int element) const;
   const FlagGrid* FailedGrid(int circuit) const;
   const RangeFlags& Flags() const { return flags_; }
+  // The channel a coolant temperature is kept in (TOutPrimary of every element kind).
+  static constexpr int kCoolantTemperatureChannel = 2;
+  // The points where a channel's values rest on clamped matrix lookups: for a coolant
+  // temperature those of any element of the circuit's loop (the whole loop sets it); for
+  // every other channel (air side, heat transfer) the element's own. nullptr as
+  // ExtrapolatedGrid.
+  const FlagGrid* ChannelExtrapolatedGrid(int circuit, int element, int channel) const;
+  // Why a channel's value at grid point (i, j) is so marked, each reason named after the
+  // element whose lookup clamped ("Left Radiator: car heat transfer: ..."); empty when it
+  // is not marked.
+  std::vector<std::string> ChannelExtrapolationAt(int circuit, int element, int channel, int i, int j) const;
+  // The design point (full heat rejection at the maximum air speed, the last point of the
+  // grid) of the last sweep: "" when circuit (1 or 2) has a solution there or no sweep
+  // made results; otherwise why it has none, in words naming the elements that failed
+  // ("Radiator: no air flow (car velocity is 0)"). The values shown there are then 0 and
+  // mean nothing: views show the circuit as "no solution: " + this text.
+  std::string DesignPointFailure(int circuit) const;
 
   // A deep copy with the results. The environment goes first whatever the order here.
   std::unique_ptr<CCoolingSystem> Clone() const;
@@ -113,6 +130,7 @@ class CCoolingSystem {
   RangeResults range_;
   RangeGrid zero_;  // what Range answers for a channel slot without a grid
   RangeFlags flags_;
+  std::vector<std::string> designFailures_;  // [circuit 0..2], see DesignPointFailure
 };
 
 }  // namespace ox

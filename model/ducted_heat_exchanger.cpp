@@ -205,6 +205,9 @@ void CDuctedHeatExchanger::SolveAirFlow() {
     clamps_.Reset(LookupAxis::kCarCoefficient);
     const float rhoModel = AirDensity(Sng(modelAirTemperature_));
     const float dpModel = Sng(modelPressureFront_ - modelPressureBack_);
+    // A missing matrix file leaves its tables empty, and a grid of it fails at every
+    // point: such a solution fails here without the cost of an exception.
+    if (pressureTable_.Empty()) return FailAirFlow(err::SubscriptOutOfRange);
     // Face velocity at which the model matrix loses the measured drop at tunnel density.
     const float vModel = VelocityFromPressureDrop(dpModel, rhoModel, pressureTable_, lookupStatus, &clamp);
     clamps_.TakeRow(LookupAxis::kModelDrop, clamp);
@@ -221,6 +224,7 @@ void CDuctedHeatExchanger::SolveAirFlow() {
     float k = 0;
     for (;;) {
       // The coefficient kept is that of the last velocity tried, and so is its record.
+      if (coefficientTable_.Empty()) return FailAirFlow(err::SubscriptOutOfRange);
       k = Sng(InterpolateTable(Sng(faceVelocity_), coefficientTable_, lookupStatus, &clamp));
       clamps_.TakeRow(LookupAxis::kCarCoefficient, clamp);
       const float r = Sng(std::pow(Div(faceVelocity_, airSpeed_), 2) * static_cast<double>(Sng(Sng(cIn + 1.0) + k)));
@@ -246,13 +250,27 @@ void CDuctedHeatExchanger::SolveAirFlow() {
     solvedTInSecondary_ = tInSecondary_;
     solvedMatrixArea_ = matrixArea_;
   } catch (const OxError& e) {
-    if (e.Number() == err::ExcessiveIteration) throw;
-    solveFailed_ = true;
-    Platform().Beep();
+    if (e.Number() == err::ExcessiveIteration) {
+      MarkSolveFailed(SolveFault::IterationLimit);
+      throw;
+    }
+    FailAirFlow(e.Number());
   } catch (const std::exception&) {
-    solveFailed_ = true;
+    MarkSolveFailed(SolveFault::Other);
     Platform().Beep();
   }
+}
+
+void CDuctedHeatExchanger::FailAirFlow(int number) {
+  MarkSolveFailed(airSpeed_ == 0 ? SolveFault::NoAirSpeed : FaultOfError(number));
+  Platform().Beep();
+}
+
+void CDuctedHeatExchanger::FailHeat(int number) {
+  MarkSolveFailed(specificHeatCapacityPrimary_ * massFlowPrimary_ == 0 ? SolveFault::NoCoolantFlow
+                  : airSpeed_ == 0                                  ? SolveFault::NoAirSpeed
+                                                                    : FaultOfError(number));
+  Platform().Beep();
 }
 
 // Heat passed from the hot fluid to the air: the tabulated coefficient (per unit face
@@ -272,19 +290,31 @@ void CDuctedHeatExchanger::SolveHeat() {
     clamps_.TakeRow(LookupAxis::kHeatTransferRow, clamp);
     clamps_.TakeCol(LookupAxis::kHeatTransferCol, clamp);
     heatExchanged_ = Finite((tInPrimary_ - tInSecondary_) * matrixArea_ * heatTransferCoeff_);
-    tOutPrimary_ = Finite(tInPrimary_ - Div(heatExchanged_, specificHeatCapacityPrimary_ * massFlowPrimary_));
+    // No coolant flow and no air flow are expected failures, checked before the
+    // divisions so that they fail without the cost of an exception.
+    const double coolantCapacity = specificHeatCapacityPrimary_ * massFlowPrimary_;
+    if (const int fault = DivFault(heatExchanged_, coolantCapacity)) return FailHeat(fault);
+    tOutPrimary_ = Finite(tInPrimary_ - Div(heatExchanged_, coolantCapacity));
     // The air flow read above, not a second solve: a failed air flow is reported once.
-    tOutSecondary_ = Finite(Div(heatExchanged_, Options().CpAir * airMassFlow) + tInSecondary_);
+    const double airCapacity = Options().CpAir * airMassFlow;
+    if (const int fault = DivFault(heatExchanged_, airCapacity)) return FailHeat(fault);
+    tOutSecondary_ = Finite(Div(heatExchanged_, airCapacity) + tInSecondary_);
     heatValid_ = true;
   } catch (const OxError& e) {
     if (e.Number() == err::ExcessiveIteration)
       throw OxError(err::ExcessiveIteration, "NextGuessInterpolate", "Excessive iteration");
-    solveFailed_ = true;
-    Platform().Beep();
+    FailHeat(e.Number());
   } catch (const std::exception&) {
-    solveFailed_ = true;
+    MarkSolveFailed(SolveFault::Other);
     Platform().Beep();
   }
+}
+
+void CDuctedHeatExchanger::ClearResults() {
+  massFlowSecondary_ = faceVelocity_ = velocityRatio_ = pressureDrop_ = drag_ = 0;
+  heatTransferCoeff_ = heatExchanged_ = tOutPrimary_ = tOutSecondary_ = 0;
+  airFlowValid_ = heatValid_ = airFlowReusable_ = false;
+  clamps_.ResetAll();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -294,7 +324,8 @@ namespace {
 
 const AxisName kModelDropName{"model pressure drop", "measured drop", "Pa"};
 const AxisName kCoefficientName{"car pressure coefficient", "air face velocity", "m/s"};
-const AxisName kHeatRowName{"car heat transfer", "air face velocity", "m/s"};
+// The heat transfer table's velocities, and the lookup's argument, refer to 1.225 kg/m3.
+const AxisName kHeatRowName{"car heat transfer", "air face velocity (referred to 1.225 kg/m3)", "m/s"};
 const AxisName kHeatColName{"car heat transfer", "coolant flow", "kg/s"};
 const AxisName* const kAxisNames[kLookupAxes] = {&kModelDropName, &kCoefficientName, &kHeatRowName, &kHeatColName};
 

@@ -110,6 +110,7 @@ class CDuctedHeatExchanger : public CElement {
 
   // --- Element contract ---
   // The clone shares this element's channel collection.
+  void ClearResults() override;
   std::unique_ptr<CElement> Clone() const override;
   // A class derived from this one has state of its own: it offers no copy.
   std::unique_ptr<CElement> CopyForSweep() const override {
@@ -125,6 +126,9 @@ class CDuctedHeatExchanger : public CElement {
  private:
   void SolveAirFlow();
   void SolveHeat();
+  // Beep and mark the solution failed, for the error number that failed it.
+  void FailAirFlow(int errorNumber);
+  void FailHeat(int errorNumber);
   void ValidityChecks(std::string& messages) const;
 
   int32_t coolantTypePrimary_ = 0;

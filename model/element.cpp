@@ -26,6 +26,45 @@ std::unique_ptr<CElement> MakeElement(const std::string& className) {
   return nullptr;
 }
 
+const char* SolveFaultText(SolveFault fault) {
+  switch (fault) {
+    case SolveFault::None:
+      return "";
+    case SolveFault::NoCoolantFlow:
+      return "no coolant flow (coolant mass flow or specific heat capacity is 0)";
+    case SolveFault::NoAirSpeed:
+      return "no air flow (car velocity is 0)";
+    case SolveFault::NoSecondaryFlow:
+      return "no intercooling fluid flow (its mass flow or specific heat capacity is 0)";
+    case SolveFault::NoMatrixData:
+      return "the matrix data cannot be used";
+    case SolveFault::DivisionByZero:
+      return "division by zero";
+    case SolveFault::Overflow:
+      return "a value beyond the range of numbers";
+    case SolveFault::IterationLimit:
+      return "the air flow did not converge within the root finder's iteration limit";
+    case SolveFault::Other:
+      break;
+  }
+  return "calculation error";
+}
+
+SolveFault FaultOfError(int number) {
+  switch (number) {
+    case err::DivisionByZero:
+      return SolveFault::DivisionByZero;
+    case err::Overflow:
+      return SolveFault::Overflow;
+    case err::ExcessiveIteration:
+      return SolveFault::IterationLimit;
+    case err::SubscriptOutOfRange:
+      return SolveFault::NoMatrixData;
+    default:
+      return SolveFault::Other;
+  }
+}
+
 std::string VersionMismatchMessage(const std::string& fileName, const std::string& versionText) {
   return "Cannot load " + fileName + " since file version does not match required version: " + versionText;
 }

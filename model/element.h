@@ -18,6 +18,23 @@ class CDataFile;
 class CDuctedHeatExchanger;
 class CHeatSource;
 
+// Why an element's solution failed, in the terms a user can act on where the inputs tell.
+enum class SolveFault : uint8_t {
+  None,
+  NoCoolantFlow,      // coolant mass flow or its specific heat capacity is 0
+  NoAirSpeed,         // the car's air speed is 0
+  NoSecondaryFlow,    // the intercooling fluid's mass flow or heat capacity is 0
+  NoMatrixData,       // a matrix table is missing or unusable
+  DivisionByZero,
+  Overflow,
+  IterationLimit,     // the root finder reached its iteration limit
+  Other,
+};
+// The fault in words ("no coolant flow"); "" for None.
+const char* SolveFaultText(SolveFault fault);
+// The fault an error number stands for, where the inputs do not tell more.
+SolveFault FaultOfError(int number);
+
 class CElement {
  public:
   virtual ~CElement() = default;
@@ -59,9 +76,18 @@ class CElement {
   virtual std::vector<std::string> ExtrapolationOf(uint8_t /*mask*/) const { return {}; }
 
   // Whether one of the element's solutions failed (beeped and kept earlier values) since
-  // the circuit last cleared the mark, at the start of its solution.
+  // the circuit last cleared the mark, at the start of its solution; SolveFault says why
+  // the first of them failed.
   bool SolveFailed() const { return solveFailed_; }
-  void ClearSolveFailed() { solveFailed_ = false; }
+  SolveFault Fault() const { return fault_; }
+  void ClearSolveFailed() {
+    solveFailed_ = false;
+    fault_ = SolveFault::None;
+  }
+  // Sets every result to 0 and marks it stale, as in an element just read from a file;
+  // the failure mark stays. A circuit without a solution at a point leaves its elements
+  // so, whatever earlier points left in them.
+  virtual void ClearResults() {}
 
   const std::shared_ptr<CChannels>& Channels() const { return channels_; }
   void SetChannels(std::shared_ptr<CChannels> channels) { channels_ = std::move(channels); }
@@ -88,6 +114,13 @@ class CElement {
   std::string description_;
   std::shared_ptr<CChannels> channels_;
   bool solveFailed_ = false;  // set where a solution beeps
+  SolveFault fault_ = SolveFault::None;
+  // Records a failed solution (the caller beeps); the first fault since the mark was
+  // cleared is the one kept.
+  void MarkSolveFailed(SolveFault fault) {
+    if (!solveFailed_) fault_ = fault;
+    solveFailed_ = true;
+  }
 };
 
 // A new element of the class a cooling system file names ("CHeatSource",

@@ -1,6 +1,8 @@
 #include "model/engine_circuit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "model/ducted_heat_exchanger.h"
@@ -169,11 +171,19 @@ void CEngineCircuit::Refresh() {
         // Secant step: the inlet at which the line through both passes' residuals is zero.
         const float f2 = Sng(double(t[last]) - t[0]);
         const float x2 = t[0];
-        const float m = DivF(Sng(double(f1) - f2), Sng(double(x1) - x2));
+        // A residual that does not change with the inlet (an element that failed and
+        // kept its outlet) leaves no secant: the loop fails here, as the division would
+        // make it, without the cost of an exception.
+        const float df = Sng(double(f1) - f2), dx = Sng(double(x1) - x2);
+        if (DivFault(df, dx)) return FailLoop();
+        const float m = DivF(df, dx);
         const float c = Sng(double(f1) - Sng(double(x1) * m));
+        if (DivFault(-double(c), m)) return FailLoop();
         t[last] = DivF(-double(c), m);
       }
-      const float e = Sng(std::fabs(DivF(Sng(double(t[last]) - t[0]), t[0])));
+      const float r = Sng(double(t[last]) - t[0]);
+      if (DivFault(r, t[0])) return FailLoop();
+      const float e = Sng(std::fabs(DivF(r, t[0])));
       if (e <= tolerance) return;
       if (pass >= kMaxPasses) {
         // A loop that neither closes nor fails would otherwise hold the program for ever.
@@ -182,11 +192,54 @@ void CEngineCircuit::Refresh() {
         return;
       }
     }
+  } catch (const OxError& e) {
+    FailLoop(e.Number() == err::ExcessiveIteration ? kIterationLimit : 0);
   } catch (...) {
-    // A loop that cannot be closed keeps the state of its last element computations.
-    loopFailure_ = kLoopFailed;
-    Platform().Beep();
+    FailLoop();
   }
+}
+
+// A loop that cannot be closed keeps the state of its last element computations.
+void CEngineCircuit::FailLoop(uint8_t more) {
+  loopFailure_ = static_cast<uint8_t>(kLoopFailed | more);
+  Platform().Beep();
+}
+
+void CEngineCircuit::ClearResults() {
+  for (auto& element : elements_) element->ClearResults();
+}
+
+std::vector<std::string> CEngineCircuit::LoopExtrapolation() const {
+  std::vector<std::string> reasons;
+  for (const auto& element : elements_)
+    for (const std::string& reason : element->Extrapolation()) reasons.push_back(element->Name() + ": " + reason);
+  return reasons;
+}
+
+std::string CEngineCircuit::SolveFailureReason() const {
+  // Each distinct "element: reason" once, with how many elements share it, and the first
+  // few of them only: a circuit of 500 elements failing alike says so in one line.
+  constexpr std::size_t kShown = 3;
+  std::vector<std::pair<std::string, int>> parts;
+  for (const auto& element : elements_) {
+    if (!element->SolveFailed()) continue;
+    std::string part = element->Name() + ": " + SolveFaultText(element->Fault());
+    auto same = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == part; });
+    if (same != parts.end())
+      ++same->second;
+    else
+      parts.emplace_back(std::move(part), 1);
+  }
+  std::string text;
+  for (std::size_t n = 0; n < parts.size() && n < kShown; ++n) {
+    if (!text.empty()) text += "; ";
+    text += parts[n].first;
+    if (parts[n].second > 1) text += " (" + std::to_string(parts[n].second) + " elements)";
+  }
+  if (parts.size() > kShown) text += "; and " + std::to_string(parts.size() - kShown) + " more";
+  // The loop fails when its elements do: only its own failures are worth telling.
+  if (text.empty()) text = SolveFailureText(static_cast<uint8_t>(SolveFailure() & ~kElementFailed));
+  return text;
 }
 
 uint8_t CEngineCircuit::SolveFailure() const {
@@ -205,6 +258,7 @@ std::string CEngineCircuit::SolveFailureText(uint8_t failure) {
   if (failure & kElementFailed) add("an element's solution failed");
   if (failure & kLoopFailed) add("the loop could not be closed");
   if (failure & kPassLimit) add("the loop did not close within " + std::to_string(kMaxPasses) + " passes");
+  if (failure & kIterationLimit) add("a root finder reached its iteration limit");
   return text;
 }
 
@@ -261,10 +315,20 @@ void CEngineCircuit::TakeSweepState(const CEngineCircuit& copy) {
 bool CEngineCircuit::IsValid(std::string& messages) {
   messages.clear();
   try {
-    if (MassFlowPrimary <= 0) messages += std::string("Coolant mass flow must be greater than 0") + kCrLf;
-    if (specificHeatCapacityCoolant_ <= 0)
+    // The texts name the fields as the editor labels them.
+    if (!std::isfinite(MassFlowPrimary))
+      messages += std::string("Coolant flow rate is not a number") + kCrLf;
+    else if (MassFlowPrimary == 0)
+      messages += std::string("Coolant flow rate is 0 kg/s: without coolant flow no point of the range has a "
+                              "solution") + kCrLf;
+    else if (MassFlowPrimary < 0)
+      messages += std::string("Coolant flow rate must be greater than 0") + kCrLf;
+    if (!(specificHeatCapacityCoolant_ > 0))
       messages += std::string("Specific heat capacity of hot fluid must be greater than 0") + kCrLf;
-    if (HeatRejection <= 0) messages += std::string("Heat rejection must be greater than 0") + kCrLf;
+    if (!std::isfinite(HeatRejection))
+      messages += std::string("Heat rejection to coolant is not a number") + kCrLf;
+    else if (HeatRejection <= 0)
+      messages += std::string("Heat rejection to coolant must be greater than 0") + kCrLf;
     for (auto& element : elements_) {
       std::string own;
       if (!element->IsValid(own))
@@ -388,9 +452,13 @@ void CEngineCircuit::WriteData(const std::string& fileName, const std::string& s
     int n = 0;
     for (auto& element : elements_) {
       ++n;
-      store.SetValue(section + ":HEX KEY" + std::to_string(n), element->Key());
-      store.SetValue(section + ":" + element->Key() + ":TYPE", element->ClassName());
-      store.SaveFile(fileName, true);
+      // Each element's keys go in a store of their own: the keys saved before are in the
+      // file already, and saving them again with every element made the save quadratic.
+      CDataFile keys;
+      keys.InitialiseStore("", {});
+      keys.SetValue(section + ":HEX KEY" + std::to_string(n), element->Key());
+      keys.SetValue(section + ":" + element->Key() + ":TYPE", element->ClassName());
+      keys.SaveFile(fileName, true);
       element->WriteData(fileName, section + ":" + element->Key());
     }
   } catch (...) {

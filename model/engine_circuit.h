@@ -62,9 +62,23 @@ class CEngineCircuit : public CDocumentItem {
   static constexpr uint8_t kElementFailed = 1;  // an element beeped and kept earlier values
   static constexpr uint8_t kLoopFailed = 2;     // the loop iteration itself failed
   static constexpr uint8_t kPassLimit = 4;      // the loop did not close within kMaxPasses
+  static constexpr uint8_t kIterationLimit = 8;  // an element's root finder reached its limit
   uint8_t SolveFailure() const;
   // The failure bits in words, joined by "; " ("" for 0).
   static std::string SolveFailureText(uint8_t failure);
+  // The failure at the current operating point in words: each element whose solution
+  // failed and why ("Radiator: no air flow (car velocity is 0)"), or, when no element
+  // failed, why the loop did ("the loop did not close within 1000 passes"); "" when the
+  // point has a solution.
+  std::string SolveFailureReason() const;
+  // The clamped lookups behind the elements' latest results, each reason named after
+  // its element ("Left Radiator: car heat transfer: ..."): what the coolant temperatures
+  // of the loop rest on. Empty when every lookup lay inside its data.
+  std::vector<std::string> LoopExtrapolation() const;
+  // Adds failure bits found outside Refresh (the range sweep's reads of the results).
+  void NoteFailure(uint8_t failure) { loopFailure_ |= failure; }
+  // Every element's results to 0 and stale (CElement::ClearResults); failure marks stay.
+  void ClearResults();
 
   std::unique_ptr<CEngineCircuit> Clone() const;
   // An exact copy of the loop and its elements (CElement::CopyForSweep) for the range
@@ -83,6 +97,7 @@ class CEngineCircuit : public CDocumentItem {
   // Add without the build: a file read adopts every element and builds once at the end.
   CElement* Adopt(std::unique_ptr<CElement> element);
   int PositionOf(const std::string& key) const;  // 1-based; 0 when absent
+  void FailLoop(uint8_t more = 0);  // beeps and marks the loop failed (kLoopFailed | more)
 
   std::string key_, name_, description_;
   int16_t coolantType_ = 0;

@@ -34,8 +34,8 @@ SweepAxis SpeedAxis(const CEnvironment& environment, int steps) {
   } catch (const OxError& e) {
     if (e.Number() != err::Overflow) throw;
   }
-  if (!FitsAxis(environment.AirSpeedMax)) TooLarge("Max speed", environment.AirSpeedMax, "m/s");
-  TooLarge("Min speed", environment.AirSpeedMinPC, "% of max speed");
+  if (!FitsAxis(environment.AirSpeedMax)) TooLarge("Car velocity", environment.AirSpeedMax, "m/s");
+  TooLarge("Range car velocity", environment.AirSpeedMinPC, "% of car velocity");
 }
 
 SweepAxis HeatAxis(const CEnvironment& environment, double heatRejection, int steps) {
@@ -69,8 +69,25 @@ std::unique_ptr<CDocumentItem> CEnvironment::CloneItem() const { return Clone();
 bool CEnvironment::IsValid(std::string& messages) {
   messages.clear();
   try {
-    if (AirSpeedMax <= 0) messages += std::string("Max speed must be greater than 0") + kCrLf;
-    if (AirTemperature <= 0) messages += std::string("Air temperature must be greater than 0") + kCrLf;
+    // The texts name the fields as the editor labels them.
+    const auto number = [&messages](const char* label, double value) {
+      if (std::isfinite(value)) return true;
+      messages += std::string(label) + " is not a number" + kCrLf;
+      return false;
+    };
+    if (number("Car velocity", AirSpeedMax)) {
+      if (AirSpeedMax == 0)
+        messages += std::string("Car velocity is 0 m/s: without air flow through the ducts no point of the range "
+                                "has a solution") + kCrLf;
+      else if (AirSpeedMax < 0)
+        messages += std::string("Car velocity must be greater than 0") + kCrLf;
+    }
+    if (number("Air temperature", AirTemperature) &&
+        (AirTemperature < kMinAirTemperature || AirTemperature > kMaxAirTemperature))
+      messages += "Air temperature " + FormatGeneral(AirTemperature) + " deg C is outside the range " +
+                  FormatGeneral(kMinAirTemperature) + " to " + FormatGeneral(kMaxAirTemperature) + " deg C" + kCrLf;
+    number("Range car velocity", AirSpeedMinPC);
+    number("Range heat rejection", HeatRejectionMinPC);
     const std::string most = std::to_string(kMaxRangeSteps);
     if (RangeHeatSteps < 0)
       messages += std::string("The number of steps in the heat rejection range must be 0 or greater") + kCrLf;
@@ -80,7 +97,9 @@ bool CEnvironment::IsValid(std::string& messages) {
       messages += std::string("The number of steps in the speed range must be 0 or greater") + kCrLf;
     if (RangeSpeedSteps > kMaxRangeSteps)
       messages += "The number of steps in the speed range must not be greater than " + most + kCrLf;
-    if (RangeSpeedSteps >= 0 && RangeSpeedSteps <= kMaxRangeSteps) {
+    // A value that is no number is reported as such above.
+    if (RangeSpeedSteps >= 0 && RangeSpeedSteps <= kMaxRangeSteps && std::isfinite(AirSpeedMax) &&
+        std::isfinite(AirSpeedMinPC)) {
       try {
         SpeedAxis(*this, RangeSpeedSteps);
       } catch (const OxError& e) {

@@ -12,6 +12,10 @@ class CEnvironment : public CDocumentItem {
   static constexpr const char* kVersion = "C ENVIRONMENT 1.0";
   // Largest step count of either sweep axis.
   static constexpr int kMaxRangeSteps = 1000;
+  // Ambient air temperatures the validation accepts without a warning (deg C): winter
+  // and desert testing.
+  static constexpr double kMinAirTemperature = -50;
+  static constexpr double kMaxAirTemperature = 60;
 
   std::string Key() const override { return "Environment"; }
   std::string Name() const override { return "Environment"; }
@@ -42,7 +46,7 @@ struct SweepAxis {
 
 // The sweep's speed axis over steps steps (0 to kMaxRangeSteps), and a circuit's heat
 // rejection axis. A value too large for the axis raises err::Overflow naming the field
-// and its value ("Max speed 1E+308 m/s is too large to calculate with").
+// and its value ("Car velocity 1E+308 m/s is too large to calculate with").
 SweepAxis SpeedAxis(const CEnvironment& environment, int steps);
 SweepAxis HeatAxis(const CEnvironment& environment, double heatRejection, int steps);
 

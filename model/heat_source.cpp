@@ -64,14 +64,26 @@ void CHeatSource::Calculate() {
   if (isCalculated_) return;
   try {
     const double capacityFlow = Finite(specificHeatCapacityPrime_ * massFlowPrimary_);
+    // No flow is an expected failure, and a grid of it fails at every point: it fails
+    // here without the cost of an exception.
+    if (const int fault = DivFault(heatRejection_, capacityFlow)) return Fail(fault);
     tOutPrimary_ = Finite(tInPrimary_ + Div(heatRejection_, capacityFlow));
     isCalculated_ = true;
-  } catch (const OxError&) {
-    // No flow or no heat capacity: the outlet keeps its last value and the next read
-    // tries again.
-    solveFailed_ = true;
-    Platform().Beep();
+  } catch (const OxError& e) {
+    Fail(e.Number());
   }
+}
+
+// No flow or no heat capacity: the outlet keeps its last value and the next read tries
+// again.
+void CHeatSource::Fail(int number) {
+  MarkSolveFailed(specificHeatCapacityPrime_ * massFlowPrimary_ == 0 ? SolveFault::NoCoolantFlow : FaultOfError(number));
+  Platform().Beep();
+}
+
+void CHeatSource::ClearResults() {
+  tOutPrimary_ = 0;
+  isCalculated_ = false;
 }
 
 std::unique_ptr<CElement> CHeatSource::Clone() const {

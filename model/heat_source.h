@@ -29,6 +29,7 @@ class CHeatSource : public CElement {
   bool IsEngine() const { return isEngine_; }
   void SetIsEngine(bool engine) { isEngine_ = engine; }
 
+  void ClearResults() override;
   std::unique_ptr<CElement> Clone() const override;
   // A class derived from this one has state of its own: it offers no copy.
   std::unique_ptr<CElement> CopyForSweep() const override {
@@ -43,6 +44,7 @@ class CHeatSource : public CElement {
 
  private:
   void Calculate();
+  void Fail(int errorNumber);  // beeps and marks the solution failed
 
   int16_t coolantTypePrimary_ = 0;
   double specificHeatCapacityPrime_ = 0;

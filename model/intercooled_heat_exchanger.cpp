@@ -110,20 +110,43 @@ void CIntercooledHeatExchanger::Solve() {
   clamps_.ResetAll();
   try {
     const double q = heatRejection_;
-    tOutPrimary_ = Finite(tInPrimary_ + Div(q, specificHeatCapacityPrimary_ * massFlowPrimary_));
+    // No flow and no matrix data are expected failures, checked before the divisions so
+    // that they fail without the cost of an exception.
+    const double coolantCapacity = specificHeatCapacityPrimary_ * massFlowPrimary_;
+    if (const int fault = DivFault(q, coolantCapacity)) return Fail(fault);
+    tOutPrimary_ = Finite(tInPrimary_ + Div(q, coolantCapacity));
     std::string lookupStatus;
     ClampReport clamp;
     heatTransferCoeff_ = HeatTransferLookup(massFlowPrimary_, massFlowSecondary_, heatTransferTable_, lookupStatus,
                                             kReferenceDensity, &clamp);
     clamps_.TakeRow(LookupAxis::kHeatTransferRow, clamp);
     clamps_.TakeCol(LookupAxis::kHeatTransferCol, clamp);
-    tOutSecondary_ = Finite(tInPrimary_ + Div(q, heatTransferCoeff_ * matrixArea_));
-    tInSecondary_ = Finite(tOutSecondary_ + Div(q, specificHeatCapacitySecondary_ * massFlowSecondary_));
+    const double conductance = heatTransferCoeff_ * matrixArea_;
+    if (const int fault = DivFault(q, conductance)) return Fail(fault);
+    tOutSecondary_ = Finite(tInPrimary_ + Div(q, conductance));
+    const double secondaryCapacity = specificHeatCapacitySecondary_ * massFlowSecondary_;
+    if (const int fault = DivFault(q, secondaryCapacity)) return Fail(fault);
+    tInSecondary_ = Finite(tOutSecondary_ + Div(q, secondaryCapacity));
     resultsValid_ = true;
+  } catch (const OxError& e) {
+    Fail(e.Number());
   } catch (const std::exception&) {
-    solveFailed_ = true;
+    MarkSolveFailed(SolveFault::Other);
     Platform().Beep();
   }
+}
+
+void CIntercooledHeatExchanger::Fail(int number) {
+  MarkSolveFailed(specificHeatCapacityPrimary_ * massFlowPrimary_ == 0           ? SolveFault::NoCoolantFlow
+                  : specificHeatCapacitySecondary_ * massFlowSecondary_ == 0 ? SolveFault::NoSecondaryFlow
+                                                                             : FaultOfError(number));
+  Platform().Beep();
+}
+
+void CIntercooledHeatExchanger::ClearResults() {
+  tOutPrimary_ = tOutSecondary_ = tInSecondary_ = heatTransferCoeff_ = 0;
+  resultsValid_ = false;
+  clamps_.ResetAll();
 }
 
 namespace {

@@ -71,6 +71,7 @@ class CIntercooledHeatExchanger : public CElement {
   std::vector<std::string> ExtrapolationOf(uint8_t mask) const override;
 
   // The clone keeps the channel collection it created for itself.
+  void ClearResults() override;
   std::unique_ptr<CElement> Clone() const override;
   // A class derived from this one has state of its own: it offers no copy.
   std::unique_ptr<CElement> CopyForSweep() const override {
@@ -85,6 +86,7 @@ class CIntercooledHeatExchanger : public CElement {
 
  private:
   void Solve();
+  void Fail(int errorNumber);  // beeps and marks the solution failed
   void ValidityChecks(std::string& messages) const;
 
   int32_t coolantTypePrimary_ = 0;

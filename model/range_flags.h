@@ -45,6 +45,10 @@ struct RangeFlags {
   std::vector<std::vector<FlagGrid>> extrapolated;
   // [circuit 0..2]: the circuit's solution failures; slot 0 stays empty.
   std::vector<FlagGrid> failed;
+  // [circuit 0..2]: 1 where any element of the circuit clamped a lookup. A coolant
+  // temperature depends on every element of its loop, so it rests on these; slot 0 stays
+  // empty.
+  std::vector<FlagGrid> loopExtrapolated;
   bool operator==(const RangeFlags&) const = default;
 };
 

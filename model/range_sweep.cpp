@@ -142,23 +142,47 @@ struct CircuitPlan {
   bool inPlace = false;               // an element has no exact copy
   double airTemperature = 0;
 
-  // A copy of the circuit, built for the environment, to solve rows on.
+  // A copy of the circuit, built for the environment, to solve rows on. It starts
+  // without results, as a circuit just read does: what was solved before (another grid,
+  // inputs since edited) must not show where a solution fails.
   std::unique_ptr<CEngineCircuit> BuiltCopy() const {
     auto copy = circuit->CopyForSweep();
     copy->TInAir = airTemperature;
     copy->Build();
+    copy->ClearResults();
     return copy;
   }
 };
 
-// Solves one grid point on a circuit (the document's or a copy) and reads every result.
-void SolvePoint(CEngineCircuit& circuit, const CircuitPlan& plan, float speed, int j, double* values) {
+// Solves one grid point on a circuit (the document's or a copy), reads every result and,
+// when clamps is given, every element's clamped lookups; answers how the solution failed
+// (CEngineCircuit::SolveFailure). A point without a solution keeps no values and no
+// clamps: they and the elements' results are 0, the same whatever earlier points left.
+uint8_t SolvePoint(CEngineCircuit& circuit, const CircuitPlan& plan, float speed, int j, double* values,
+                   uint8_t* clamps = nullptr) {
   circuit.HeatRejection = Sng(j * double(plan.heatStep) + plan.firstHeat);
   circuit.AirSpeed = speed;
   circuit.Refresh();
   double* out = values;
   const auto& elements = circuit.Elements();
-  for (std::size_t k = 0; k < elements.size(); ++k) out = ReadResults(plan.kinds[k], *elements[k], out);
+  try {
+    for (std::size_t k = 0; k < elements.size(); ++k) out = ReadResults(plan.kinds[k], *elements[k], out);
+  } catch (const OxError& e) {
+    // A root finder at its limit fails this point, as any other failed solution does.
+    if (e.Number() != err::ExcessiveIteration) throw;
+    circuit.NoteFailure(CEngineCircuit::kIterationLimit);
+    Platform().Beep();
+  }
+  // After the reads above: a solution that failed again when read counts too.
+  const uint8_t failure = circuit.SolveFailure();
+  // Where there is no solution, no lookup supports a result either.
+  if (clamps)
+    for (std::size_t k = 0; k < elements.size(); ++k) clamps[k] = failure ? 0 : elements[k]->ExtrapolationMask();
+  if (failure != 0) {
+    std::fill(values, values + plan.grids.size(), 0.0);
+    circuit.ClearResults();
+  }
+  return failure;
 }
 
 float RowSpeed(const CircuitPlan& plan, int i) { return Sng(i * double(plan.speedStep) + plan.firstSpeed); }
@@ -168,14 +192,13 @@ void SolveRow(CEngineCircuit& circuit, const CircuitPlan& plan, int i, int heatS
               std::vector<double>& values) {
   const float speed = RowSpeed(plan, i);
   const auto at = static_cast<std::size_t>(i);
+  std::vector<uint8_t> clamps(plan.clamps.size());
   for (int j = 0; j <= heatSteps; ++j) {
-    SolvePoint(circuit, plan, speed, j, values.data());
+    const uint8_t failure = SolvePoint(circuit, plan, speed, j, values.data(), clamps.data());
     if (!store) continue;
     for (std::size_t n = 0; n < plan.grids.size(); ++n) (*plan.grids[n])[at][static_cast<std::size_t>(j)] = values[n];
-    const auto& elements = circuit.Elements();
-    for (std::size_t k = 0; k < elements.size(); ++k) plan.clamps[k]->At(i, j) = elements[k]->ExtrapolationMask();
-    // After the reads above: a solution that failed again when read counts too.
-    plan.failed->At(i, j) = circuit.SolveFailure();
+    for (std::size_t k = 0; k < clamps.size(); ++k) plan.clamps[k]->At(i, j) = clamps[k];
+    plan.failed->At(i, j) = failure;
   }
 }
 
@@ -462,7 +485,7 @@ double CCoolingSystem::RangeMemory() {
   double grids = 1;  // the zero grid of the channels without results
   double flags = 0;  // a byte per point per element and circuit
   for (auto* circuit : SweptCircuits()) {
-    flags += 1;
+    flags += 2;  // its failures and its loop's clamps
     for (const auto& element : circuit->Elements()) {
       grids += double(SlotsOf(KindOf(*element)).size());
       flags += 1;
@@ -568,6 +591,7 @@ bool CCoolingSystem::Refresh() {
         // Solved in place: built here, as the copies of the other circuits are.
         circuit->TInAir = environment.AirTemperature;
         circuit->Build();
+        circuit->ClearResults();
       }
       plans.push_back(std::move(plan));
     }
@@ -601,8 +625,27 @@ bool CCoolingSystem::Refresh() {
 
   for (std::size_t c = 0; c < plans.size(); ++c)
     if (!plans[c].inPlace) plans[c].circuit->TakeSweepState(*sweep.Final(c));
+  flags.loopExtrapolated.resize(kCircuitSlots);
+  for (const CircuitPlan& plan : plans) {
+    FlagGrid& loop = flags.loopExtrapolated[static_cast<std::size_t>(plan.index)];
+    loop = FlagGrid(static_cast<int>(rows), static_cast<int>(columns));
+    for (const FlagGrid* clamps : plan.clamps)
+      for (int i = 0; i < loop.Speeds(); ++i)
+        for (int j = 0; j < loop.Heats(); ++j)
+          if (clamps->At(i, j)) loop.At(i, j) = 1;
+  }
+  std::vector<std::string> designFailures(kCircuitSlots);
+  for (const CircuitPlan& plan : plans) {
+    const FlagGrid& failed = flags.failed[static_cast<std::size_t>(plan.index)];
+    const uint8_t bits = failed.Empty() ? 0 : failed.At(failed.Speeds() - 1, failed.Heats() - 1);
+    if (bits == 0) continue;
+    std::string reason = plan.circuit->SolveFailureReason();
+    designFailures[static_cast<std::size_t>(plan.index)] =
+        reason.empty() ? CEngineCircuit::SolveFailureText(bits) : std::move(reason);
+  }
   range_ = std::move(results);
   flags_ = std::move(flags);
+  designFailures_ = std::move(designFailures);
   zero_ = std::move(zero);
   ResultsAvailable() = true;
   return true;

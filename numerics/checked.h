@@ -32,6 +32,15 @@ inline double Div(double a, double b) {
   return Finite(a / b);
 }
 
+// The error number Div(a, b) raises for its operands alone (err::Overflow or
+// err::DivisionByZero), 0 when it divides. A solution that expects such operands (a zero
+// flow) checks them first and fails without an exception; Div still checks the quotient.
+inline int DivFault(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return err::Overflow;
+  if (b == 0.0) return a == 0.0 ? err::Overflow : err::DivisionByZero;
+  return 0;
+}
+
 // Rounds to a 32-bit float (nearest). Raises overflow when x does not fit.
 inline float Sng(double x) {
   if (!std::isfinite(x)) [[unlikely]]

@@ -208,6 +208,9 @@ double HeatTransferLookup(double a, double v, const Table2D& table, std::string&
     vRef = Finite(v * rho / kReferenceDensity);
   } catch (const OxError&) {
   }
+  // Without data (a matrix file that could not be read) the value is 0, as the failed
+  // lookup below would leave it, without the cost of an exception.
+  if (table.Empty()) return 0;
   double result = 0;
   try {
     result = Interpolate2D(table, vRef, a, table.UBound1(), table.UBound2(), status, clamp);

@@ -477,12 +477,10 @@ bool InjectedFailureDue() {
 
 // Writes the file through the program's atomic writer. When the test hook is due, the
 // write fails half-way as on a full disk, through the writer's real clean-up path.
-void WriteAtomically(const std::string& displayName, const std::string& text) {
+// The test hook's failing write: half the text, then a full disk, through the writer's
+// real clean-up path. Throws.
+void WriteFailing(const std::string& displayName, const std::string& text) {
   const WriteLabel label{kSaveSource, "save"};
-  if (!InjectedFailureDue()) {
-    WriteFileAtomically(displayName, text, label);
-    return;
-  }
   struct Restore {
     ~Restore() { SetWriteFunctionForTesting({}); }
   } restore;
@@ -497,6 +495,11 @@ void WriteAtomically(const std::string& displayName, const std::string& text) {
     return n;
   });
   WriteFileAtomically(displayName, text, label);
+}
+
+void WriteAtomically(const std::string& displayName, const std::string& text) {
+  if (InjectedFailureDue()) return WriteFailing(displayName, text);
+  WriteFileAtomically(displayName, text, WriteLabel{kSaveSource, "save"});
 }
 
 [[noreturn]] void TypeMismatch(const char* source) { throw OxError(err::TypeMismatch, source, "Type mismatch"); }
@@ -583,6 +586,34 @@ CDataFile::ReadOnce::~ReadOnce() {
     }
 }
 
+struct CDataFile::WriteOnce::Gathered {
+  FileContents contents;
+  bool started = false;  // a SaveFile came
+};
+
+namespace {
+CDataFile::WriteOnce* g_innermostWrite = nullptr;
+}  // namespace
+
+CDataFile::WriteOnce::WriteOnce(const std::string& fileName)
+    : fileName_(fileName), gathered_(std::make_unique<Gathered>()), outer_(g_innermostWrite) {
+  g_innermostWrite = this;
+}
+
+CDataFile::WriteOnce::~WriteOnce() {
+  for (WriteOnce** link = &g_innermostWrite; *link; link = &(*link)->outer_)
+    if (*link == this) {
+      *link = outer_;
+      break;
+    }
+}
+
+void CDataFile::WriteOnce::Commit() {
+  if (!gathered_->started) return;
+  WriteFileAtomically(fileName_, Compose(gathered_->contents.values.Entries(), gathered_->contents.header),
+                      WriteLabel{kSaveSource, "save"});
+}
+
 CDataFile::CDataFile() : impl_(std::make_unique<Impl>()) {}
 CDataFile::~CDataFile() = default;
 
@@ -635,6 +666,27 @@ void CDataFile::SaveFile(const std::string& fileName, bool append) {
   const fs::file_status st = fs::status(fileName, ec);
   if (st.type() == fs::file_type::directory)
     throw OxError(err::FileIo, kSaveSource, "Cannot save " + fileName + ": it is a folder, not a file");
+
+  for (WriteOnce* scope = g_innermostWrite; scope; scope = scope->outer_) {
+    if (scope->fileName_ != fileName) continue;
+    // Gathered for one write at the end: the same keys, order and header as reading the
+    // file back would give.
+    WriteOnce::Gathered& gathered = *scope->gathered_;
+    if (!append) {
+      gathered.contents = FileContents{};
+    } else if (!gathered.started && st.type() != fs::file_type::not_found) {
+      try {
+        gathered.contents = ReadKeyedFile(fileName);
+      } catch (const ReadFault& fault) {
+        throw OxError(fault.number, kSaveSource, "Cannot append to " + fileName + ": " + fault.what);
+      }
+    }
+    gathered.started = true;
+    for (const auto& [key, value] : impl_->Values().Entries()) gathered.contents.values.Set(key, value);
+    if (!append || !impl_->contents->header.empty()) gathered.contents.header = impl_->contents->header;
+    if (InjectedFailureDue()) WriteFailing(fileName, Compose(gathered.contents.values.Entries(), gathered.contents.header));
+    return;
+  }
 
   std::vector<Entry> entries;
   std::vector<std::string> header = impl_->contents->header;

@@ -132,6 +132,31 @@ class CDataFile {
     ReadOnce* outer_;
   };
 
+  // One write of a file for many writers. While a WriteOnce for a file name is alive,
+  // every SaveFile to that same name is gathered in memory (an append adds its keys to
+  // what was saved before, a save without append replaces it) instead of reading the
+  // file back and writing it whole again; Commit writes the result once. A document whose
+  // items, elements and channels each append their block is so written in time linear in
+  // its size. Without Commit nothing is written. Each SaveFile still counts for
+  // InjectSaveFailureForTesting. Scopes nest; the innermost one for a name gathers.
+  // Single-threaded, like the store.
+  class WriteOnce {
+   public:
+    explicit WriteOnce(const std::string& fileName);
+    ~WriteOnce();
+    WriteOnce(const WriteOnce&) = delete;
+    WriteOnce& operator=(const WriteOnce&) = delete;
+    // Writes what was gathered (nothing when no SaveFile came); errors as SaveFile's.
+    void Commit();
+
+   private:
+    friend class CDataFile;
+    struct Gathered;
+    std::string fileName_;
+    std::unique_ptr<Gathered> gathered_;
+    WriteOnce* outer_;
+  };
+
   // Largest file the store reads.
   static constexpr std::uintmax_t kMaxFileBytes = 64u * 1024u * 1024u;
 

@@ -319,6 +319,23 @@ TEST_F(SmallSystemTest, ReadableModePrintsATablePerCircuit) {
       << run.out;
 }
 
+// Numbers for people in the readable report: a speed held in single precision reads as
+// given; the JSON keeps every digit.
+TEST(CliReadable, NumbersReadAsPeopleWriteThem) {
+  oxtest::TempDir dir;
+  json file = json::parse(oxtest::ReadAll(OX_SOURCE_DIR "/examples/race-car.csy"));
+  file["values"]["Environment:AIR SPEED MAX"] = 69.4;
+  const std::string path = dir.File("race.csy");
+  oxtest::WriteAll(path, file.dump(1));
+  const auto readable = RunCli({"solve", path, "--data-path", OX_SOURCE_DIR "/data"});
+  ASSERT_EQ(readable.status, 0) << readable.err;
+  EXPECT_NE(readable.out.find("air speed 27.76 to 69.4 m/s in 6 steps"), std::string::npos) << readable.out;
+  EXPECT_NE(readable.out.find("kW, air speed 69.4 m/s)\n"), std::string::npos) << readable.out;
+  EXPECT_EQ(readable.out.find("0000"), std::string::npos) << readable.out;
+  const auto j = json::parse(RunCli({"solve", path, "--data-path", OX_SOURCE_DIR "/data", "--json"}).out);
+  EXPECT_EQ(j["circuits"][0]["AirSpeed"].get<double>(), double(69.4f));
+}
+
 // --- Failures ---------------------------------------------------------------------------
 
 TEST(CliFailures, FilesThatCannotBeReadExitWithOne) {
@@ -330,9 +347,10 @@ TEST(CliFailures, FilesThatCannotBeReadExitWithOne) {
   };
   const std::vector<Case> cases = {
       {dir.File("missing.csy"), "File: " + dir.File("missing.csy") + " not found\n"},
-      {dir.File("garbage.csy"), "An error occurred while reading Cooling System data\nDescription: "},
-      {dir.File("truncated.csy"), "An error occurred while reading Cooling System data\nDescription: "},
-      {dir.path().string(), "An error occurred while reading Cooling System data\nDescription: "},
+      // A sentence naming the file first; the number and the internal source last.
+      {dir.File("garbage.csy"), "Could not read " + dir.File("garbage.csy") + ": "},
+      {dir.File("truncated.csy"), "Could not read " + dir.File("truncated.csy") + ": "},
+      {dir.path().string(), "Could not read " + dir.path().string() + ": "},
   };
   for (const Case& c : cases) {
     for (const char* mode : {"--json", ""}) {
@@ -343,6 +361,9 @@ TEST(CliFailures, FilesThatCannotBeReadExitWithOne) {
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, "");
       EXPECT_NE(run.err.find(c.expectedError), std::string::npos) << run.err;
+      if (c.file != dir.File("missing.csy")) {
+        EXPECT_NE(run.err.find("\nDetails: error "), std::string::npos) << run.err;
+      }
     }
     const auto validate = RunCli({"validate", c.file});
     EXPECT_EQ(validate.status, 1) << c.file;
@@ -355,10 +376,13 @@ TEST(CliFailures, MissingMatrixFileIsReportedInMessages) {
   WriteSmallSystem(dir.path().string(), file, {.carMatrix = "flat"});
   std::filesystem::rename(dir.File("flat.vkq"), dir.File("moved.vkq"));
 
+  // No point can be solved without the matrix: a failed calculation, said per circuit.
   const auto run = RunCli({"solve", file, "--data-path", dir.path().string(), "--json"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(run.status, 4) << run.err;
+  EXPECT_EQ(run.err.rfind("Water Circuit: no solution at 4 of 4 grid points (design point: ", 0), 0u) << run.err;
   const json j = json::parse(run.out);
+  EXPECT_NE(j["circuits"][0]["design_point_failure"].get<std::string>().find(": the matrix data cannot be used"),
+            std::string::npos);
   // The car matrix and the model matrix are the same missing file: one text, counted twice.
   ASSERT_GE(j["messages"].size(), 1u);
   EXPECT_EQ(j["message_counts"][0], 2);
@@ -371,7 +395,8 @@ TEST(CliFailures, MissingMatrixFileIsReportedInMessages) {
 
   // Readable mode: the same messages and beeps go to stderr, the tables to stdout.
   const auto readable = RunCli({"solve", file, "--data-path", dir.path().string()});
-  EXPECT_EQ(readable.status, 0);
+  EXPECT_EQ(readable.status, 4);
+  EXPECT_NE(readable.out.find("NO SOLUTION at the design point: "), std::string::npos) << readable.out;
   EXPECT_NE(readable.err.find("Error loading " + dir.path().string() + "/flat.vkq file\nError was "),
             std::string::npos)
       << readable.err;
@@ -414,14 +439,17 @@ TEST(CliValidate, ExitStatusTellsValidFromInvalid) {
 
   const auto invalid = RunCli({"validate", dir.File("invalid.csy"), "--data-path", dir.path().string()});
   EXPECT_EQ(invalid.status, 3) << invalid.err;
-  EXPECT_EQ(invalid.out.rfind("Validation: not valid\n  Water Circuit: \n  Coolant mass flow must be greater than 0\n", 0),
+  EXPECT_EQ(invalid.out.rfind("Validation: not valid\n  Water Circuit: \n  Coolant flow rate is 0 kg/s: without coolant flow no point of the range has a solution\n", 0),
             0u)
       << invalid.out;
 
-  // solve still solves an invalid system and exits 0.
+  // solve still solves an invalid system; without coolant flow no point has a solution,
+  // which makes the run a failed calculation (it used to exit 0 with every point failed).
   const auto solve = RunCli({"solve", dir.File("invalid.csy"), "--data-path", dir.path().string(), "--json"});
-  EXPECT_EQ(solve.status, 0);
+  EXPECT_EQ(solve.status, 4);
   EXPECT_EQ(json::parse(solve.out)["valid"], false);
+  EXPECT_NE(solve.err.find("Water Circuit: no solution at "), std::string::npos) << solve.err;
+  EXPECT_NE(solve.err.find("no coolant flow"), std::string::npos) << solve.err;
 }
 
 // --- Command line ------------------------------------------------------------------------

@@ -30,7 +30,9 @@ std::string WriteFastMinimal(const oxtest::TempDir& dir) {
 TEST(CliFlags, JsonNamesTheClampedAndFailedPoints) {
   oxtest::TempDir dir;
   const auto run = oxtest::RunCli({"solve", WriteFastMinimal(dir), "--data-path", OX_SOURCE_DIR "/data", "--json"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  // Points without a solution make the run fail, and stderr says how many per circuit.
+  ASSERT_EQ(run.status, 4) << run.err;
+  EXPECT_EQ(run.err, "Water Circuit: no solution at 3 of 12 grid points\n");
   const json j = json::parse(run.out);
   const json& water = j["circuits"][0];
   const json column = json::array({true, true, true}), none = json::array({false, false, false});
@@ -40,10 +42,14 @@ TEST(CliFlags, JsonNamesTheClampedAndFailedPoints) {
   const json& radiator = water["elements"][1];
   EXPECT_EQ(engine["extrapolated"], json::array());
   EXPECT_EQ(engine["range_extrapolated"], json::array({none, none, none, none}));
-  // The top two speeds beyond the data (and at 0 m/s, where the failed air flow left the
-  // lookups below the data).
-  EXPECT_EQ(radiator["range_extrapolated"][2], column);
-  EXPECT_EQ(radiator["range_extrapolated"][3], column);
+  // The top two speeds beyond the data; at 0 m/s there is no solution and so no clamp.
+  EXPECT_EQ(radiator["range_extrapolated"], json::array({none, none, column, column}));
+  // The coolant temperatures (the engine's outlet too) rest on the radiator's lookups.
+  EXPECT_EQ(water["range_extrapolated_loop"], json::array({none, none, column, column}));
+  ASSERT_EQ(water["extrapolated_loop"].size(), 2u);
+  EXPECT_EQ(water["extrapolated_loop"][1].get<std::string>().rfind(
+                "Radiator: car heat transfer: air face velocity (referred to 1.225 kg/m3) ", 0),
+            0u);
   ASSERT_EQ(radiator["extrapolated"].size(), 2u);
   EXPECT_EQ(radiator["extrapolated"][1].get<std::string>().rfind("car heat transfer: air face velocity ", 0), 0u);
   // The empty oil circuit: no elements, nothing failed.
@@ -52,7 +58,8 @@ TEST(CliFlags, JsonNamesTheClampedAndFailedPoints) {
   const auto readable = oxtest::RunCli({"solve", WriteFastMinimal(dir), "--data-path", OX_SOURCE_DIR "/data"});
   EXPECT_NE(readable.out.find("Outside matrix data or without a solution:\n"
                               "  Water Circuit: no solution at 3 of 12 grid points\n"
-                              "  Water Circuit, Radiator: car pressure coefficient: air face velocity "),
+                              "  Water Circuit: coolant temperatures outside matrix data at 6 of 12 grid points "
+                              "(at the design point: Radiator: car pressure coefficient: air face velocity "),
             std::string::npos)
       << readable.out;
 }
@@ -65,6 +72,7 @@ TEST(CliFlags, TheExamplesRestOnTheirDataAlone) {
     const json j = json::parse(run.out);
     for (const json& circuit : j["circuits"]) {
       EXPECT_EQ(circuit["failed_points"], 0);
+      EXPECT_EQ(circuit["extrapolated_loop"], json::array());
       for (const json& element : circuit["elements"]) {
         EXPECT_EQ(element["extrapolated"], json::array());
         for (const json& row : element["range_extrapolated"])

@@ -70,7 +70,7 @@ TEST(CliRefusals, EachRefusalNamesTheFileTheItemAndTheKey) {
         "change the key or remove the block"}},
       {"no-environment.csy", "validate", 1,
        {"the item \"Oil Circuit\"", "\"Oil Circuit:KEY\"", "belongs to the environment"}},
-      {"top-speed-1e308.csy", "validate", 3, {"Environment: ", "Max speed 1E+308 m/s is too large to calculate with"}, false},
+      {"top-speed-1e308.csy", "validate", 3, {"Environment: ", "Car velocity 1E+308 m/s is too large to calculate with"}, false},
       {"heat-rejection-1e308.csy", "validate", 3,
        {"Water Circuit: ", "Heat rejection 1E+308 kW is too large to calculate with"},
        false},
@@ -97,7 +97,7 @@ TEST(CliRefusals, ASweepThatOverflowsExitsFourWithTheJsonAndNamesItemAndQuantity
     const char* file;
     const char* reason;
   } cases[] = {
-      {"top-speed-1e308.csy", "Environment: Max speed 1E+308 m/s is too large to calculate with"},
+      {"top-speed-1e308.csy", "Environment: Car velocity 1E+308 m/s is too large to calculate with"},
       {"heat-rejection-1e308.csy", "Water Circuit: Heat rejection 1E+308 kW is too large to calculate with"},
   };
   for (const Case& c : cases) {

@@ -98,7 +98,7 @@ TEST(CliFloods, EachMessageIsPrintedOnceAndTheBeepsAreCounted) {
   }
   oxtest::WriteAll(dir.File("beeps.csy"), text);
   const auto beeps = RunCli({"solve", dir.File("beeps.csy"), "--data-path", kData});
-  EXPECT_EQ(beeps.status, 0) << beeps.err;
+  EXPECT_EQ(beeps.status, 4) << beeps.err;
   EXPECT_EQ(beeps.err.find("(beep)"), std::string::npos);
   EXPECT_EQ(Occurrences(beeps.err, " beeps)\n"), 1u) << beeps.err.substr(0, 2000);
   const auto j = nlohmann::json::parse(RunCli({"solve", dir.File("beeps.csy"), "--data-path", kData, "--json"}).out);

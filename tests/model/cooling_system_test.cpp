@@ -77,7 +77,8 @@ TEST(CoolingSystem, TheDefaultDocument) {
   std::string messages;
   EXPECT_FALSE(doc->IsValid(messages));
   EXPECT_EQ(messages,
-            "Environment: \r\nMax speed must be greater than 0\r\nAir temperature must be greater than 0\r\n\r\n"
+            "Environment: \r\nCar velocity is 0 m/s: without air flow through the ducts no point of the range has "
+            "a solution\r\n\r\n"
             "No heat exchange elements were found\r\n");
 }
 
@@ -91,7 +92,7 @@ TEST(CoolingSystem, ValidationAsksOnlyTheEnvironmentAndCircuitsThatHoldElements)
   doc->AddHex("Oil Circuit", SourceAdding(1, true));
   EXPECT_FALSE(doc->IsValid(messages));
   EXPECT_EQ(messages,
-            "Oil Circuit: \r\nCoolant mass flow must be greater than 0\r\n"
+            "Oil Circuit: \r\nCoolant flow rate is 0 kg/s: without coolant flow no point of the range has a solution\r\n"
             "\r\nOil Circuit: Engine Block 1: \r\nHot fluid mass flow must be greater than 0\r\n\r\n");
 
   doc->Circuit("Oil Circuit").MassFlowPrimary = 1;

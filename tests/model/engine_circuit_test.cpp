@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit_fixtures.h"
@@ -102,7 +103,10 @@ TEST(EngineCircuitSolution, ALoopThatNeverClosesStopsAfterAThousandPasses) {
 }
 
 TEST(EngineCircuitSolution, AnyErrorOfAnElementBeepsAndIsNotPassedOn) {
-  for (int number : {ox::err::ExcessiveIteration, ox::err::Overflow}) {
+  // A root finder at its limit says so besides the loop's failure.
+  for (const auto& [number, failure] :
+       {std::pair{ox::err::ExcessiveIteration, CEngineCircuit::kLoopFailed | CEngineCircuit::kIterationLimit},
+        std::pair{ox::err::Overflow, int(CEngineCircuit::kLoopFailed)}}) {
     Fake().Reset();
     auto circuit = WaterCircuit();
     auto* source = dynamic_cast<CHeatSource*>(circuit->Add(SourceAdding(10)));
@@ -112,7 +116,7 @@ TEST(EngineCircuitSolution, AnyErrorOfAnElementBeepsAndIsNotPassedOn) {
     EXPECT_NO_THROW(circuit->Refresh());
     EXPECT_EQ(Fake().beeps, 1);
     EXPECT_EQ(source->StoredTOutPrimary(), 95);
-    EXPECT_EQ(circuit->SolveFailure(), CEngineCircuit::kLoopFailed);
+    EXPECT_EQ(circuit->SolveFailure(), failure);
   }
 }
 
@@ -315,13 +319,15 @@ TEST(EngineCircuitElements, ValidationOfTheCircuitAndItsElements) {
   circuit.SetName("Water Circuit");
   std::string messages;
   EXPECT_FALSE(circuit.IsValid(messages));
-  EXPECT_EQ(messages, "Coolant mass flow must be greater than 0\r\nHeat rejection must be greater than 0\r\n");
+  EXPECT_EQ(messages, "Coolant flow rate is 0 kg/s: without coolant flow no point of the range has a solution\r\n"
+            "Heat rejection to coolant must be greater than 0\r\n");
 
   circuit.Add(SourceAdding(1, true, "Block"));
   circuit.Add(SourceAdding(1, false));
   EXPECT_FALSE(circuit.IsValid(messages));
   EXPECT_EQ(messages,
-            "Coolant mass flow must be greater than 0\r\nHeat rejection must be greater than 0\r\n"
+            "Coolant flow rate is 0 kg/s: without coolant flow no point of the range has a solution\r\n"
+            "Heat rejection to coolant must be greater than 0\r\n"
             "\r\nWater Circuit: Block: \r\nHot fluid mass flow must be greater than 0\r\n"
             "\r\nWater Circuit: Heat Source 1: \r\nHot fluid mass flow must be greater than 0\r\n");
 
@@ -526,3 +532,26 @@ TEST_F(EngineCircuitFileTest, ElementErrorsArePassedOnUnderTheCircuitsName) {
 }
 
 }  // namespace
+
+// Why a point has no solution names the elements, each distinct reason once: a circuit of
+// many elements failing alike says so in one line.
+TEST(EngineCircuitSolution, TheFailureReasonNamesTheElementsOnce) {
+  auto circuit = WaterCircuit();
+  for (const char* name : {"Pump", "Pump", "Block", "Head", "Turbo"}) circuit->Add(SourceAdding(1, true, name));
+  circuit->MassFlowPrimary = 0;
+  circuit->Refresh();
+  const std::string noFlow = ": no coolant flow (coolant mass flow or specific heat capacity is 0)";
+  EXPECT_EQ(circuit->SolveFailureReason(),
+            "Pump" + noFlow + " (2 elements); Block" + noFlow + "; Head" + noFlow + "; and 1 more");
+
+  // Without an element at fault the loop's own failure is the reason.
+  auto loop = WaterCircuit();
+  loop->Add(SourceAdding(10));
+  loop->Refresh();
+  EXPECT_EQ(loop->SolveFailureReason(), "the loop could not be closed");
+  auto fine = WaterCircuit();
+  fine->Add(SourceAdding(10));
+  fine->Add(std::make_unique<RuleElement>([](double t) { return t - 0.5 * (t - 30); }));
+  fine->Refresh();
+  EXPECT_EQ(fine->SolveFailureReason(), "");
+}

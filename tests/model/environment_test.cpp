@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,9 +25,18 @@ TEST(Environment, ValidationMessagesInOrderEachOnItsOwnLine) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"new", 0, 0, 0, 0, "Max speed must be greater than 0\r\nAir temperature must be greater than 0\r\n"},
+      {"new", 0, 0, 0, 0,
+       "Car velocity is 0 m/s: without air flow through the ducts no point of the range has a solution\r\n"},
       {"valid", 40, 20, 0, 0, ""},
-      {"frost", 40, -5, 2, 3, "Air temperature must be greater than 0\r\n"},
+      // Winter and desert testing are valid; beyond them the range is named.
+      {"frost", 40, -5, 2, 3, ""},
+      {"winter", 40, -50, 2, 3, ""},
+      {"desert", 40, 60, 2, 3, ""},
+      {"arctic", 40, -60, 2, 3, "Air temperature -60 deg C is outside the range -50 to 60 deg C\r\n"},
+      {"absurd", 40, 1e9, 2, 3, "Air temperature 1000000000 deg C is outside the range -50 to 60 deg C\r\n"},
+      {"backwards", -40, 20, 0, 0, "Car velocity must be greater than 0\r\n"},
+      {"not numbers", std::nan(""), std::numeric_limits<double>::infinity(), 0, 0,
+       "Car velocity is not a number\r\nAir temperature is not a number\r\n"},
       {"negative steps", 40, 20, -1, -1,
        "The number of steps in the heat rejection range must be 0 or greater\r\n"
        "The number of steps in the speed range must be 0 or greater\r\n"},

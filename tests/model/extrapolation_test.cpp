@@ -97,7 +97,7 @@ TEST_F(ExtrapolationTest, ARadiatorRecordsEachClampedLookupOfItsLatestSolutions)
   ASSERT_EQ(reasons.size(), 2u);
   EXPECT_EQ(reasons[0].rfind("car pressure coefficient: air face velocity ", 0), 0u) << reasons[0];
   EXPECT_EQ(reasons[0].substr(reasons[0].size() - 30), " m/s above the data's 30.0 m/s") << reasons[0];
-  EXPECT_EQ(reasons[1], "car heat transfer: air face velocity " + ox::FormatNumber(ReferredVelocity(dhe), "0.0") +
+  EXPECT_EQ(reasons[1], "car heat transfer: air face velocity (referred to 1.225 kg/m3) " + ox::FormatNumber(ReferredVelocity(dhe), "0.0") +
                             " m/s above the data's 30.0 m/s");
 
   // The record follows the solutions: a coolant flow below the data, the speed back.
@@ -135,8 +135,8 @@ TEST_F(ExtrapolationTest, AGridPointsBitsReadWithTheTablesEdges) {
                                            "model pressure drop: measured drop above the data's 3583.1 Pa",
                                            "car pressure coefficient: air face velocity below the data's 2.0 m/s",
                                            "car pressure coefficient: air face velocity above the data's 30.0 m/s",
-                                           "car heat transfer: air face velocity below the data's 2.0 m/s",
-                                           "car heat transfer: air face velocity above the data's 30.0 m/s",
+                                           "car heat transfer: air face velocity (referred to 1.225 kg/m3) below the data's 2.0 m/s",
+                                           "car heat transfer: air face velocity (referred to 1.225 kg/m3) above the data's 30.0 m/s",
                                            "car heat transfer: coolant flow below the data's 0.5 kg/s",
                                            "car heat transfer: coolant flow above the data's 4.0 kg/s",
                                        }));

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/cooling_system.h"
 #include "model/ducted_heat_exchanger.h"
@@ -84,10 +85,10 @@ TEST(RangeFlags, ATopSpeedBeyondTheVelocityDataFlagsExactlyThePointsBeyondIt) {
   // The design point is the top speed: the radiator names its reasons.
   const auto reasons = doc->Circuit("Water Circuit").Item(2).Extrapolation();
   ASSERT_EQ(reasons.size(), 2u);
-  EXPECT_EQ(reasons[1].rfind("car heat transfer: air face velocity 43.", 0), 0u) << reasons[1];
+  EXPECT_EQ(reasons[1].rfind("car heat transfer: air face velocity (referred to 1.225 kg/m3) 43.", 0), 0u) << reasons[1];
   EXPECT_EQ(doc->Circuit("Water Circuit").Item(2).ExtrapolationOf(radiator->At(3, 2)),
             (std::vector<std::string>{"car pressure coefficient: air face velocity above the data's 30.0 m/s",
-                                      "car heat transfer: air face velocity above the data's 30.0 m/s"}));
+                                      "car heat transfer: air face velocity (referred to 1.225 kg/m3) above the data's 30.0 m/s"}));
 
   // A copy of the document keeps the notes with the results.
   EXPECT_EQ(doc->Clone()->Flags(), doc->Flags());
@@ -170,3 +171,46 @@ TEST(RangeFlags, TheDrawingMarksAnElementBeyondItsDataAndNamesTheReasons) {
 }
 
 }  // namespace
+
+// A coolant temperature depends on every element of its loop: the race car at 125 m/s
+// takes both radiators beyond their velocity data, and the engine's outlet, whose own
+// lookups are none, is marked with the radiators named. The radiators' air side rests on
+// their own lookups only.
+TEST(RangeFlags, ExtrapolationMarksOfACoolantTemperatureFollowTheLoop) {
+  auto doc = CCoolingSystem::MakeDefault();
+  doc->ReadData(OX_SOURCE_DIR "/examples/race-car.csy");
+  doc->Environment().AirSpeedMax = 125;
+  ASSERT_TRUE(doc->Refresh());
+  const int coolant = CCoolingSystem::kCoolantTemperatureChannel, airOutlet = 3, heat = 1;
+  const FlagGrid* engine = doc->ExtrapolatedGrid(1, 1);
+  const FlagGrid* radiator = doc->ExtrapolatedGrid(1, 2);
+  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(radiator, nullptr);
+  const int top = engine->Speeds() - 1, full = engine->Heats() - 1;
+  EXPECT_EQ(engine->Count(), 0);  // a heat source looks nothing up
+  ASSERT_NE(radiator->At(top, full), 0);
+
+  const FlagGrid* outlet = doc->ChannelExtrapolatedGrid(1, 1, coolant);
+  ASSERT_NE(outlet, nullptr);
+  EXPECT_NE(outlet->At(top, full), 0);
+  const std::vector<std::string> reasons = doc->ChannelExtrapolationAt(1, 1, coolant, top, full);
+  ASSERT_FALSE(reasons.empty());
+  EXPECT_EQ(reasons.front().rfind("Left Radiator: ", 0), 0u) << reasons.front();
+  EXPECT_EQ(reasons.back().rfind("Right Radiator: ", 0), 0u) << reasons.back();
+  // The loop is one for all its elements; the air side and heat transfer are the element's own.
+  EXPECT_EQ(doc->ChannelExtrapolatedGrid(1, 3, coolant), outlet);
+  EXPECT_EQ(doc->ChannelExtrapolatedGrid(1, 2, airOutlet), radiator);
+  EXPECT_EQ(doc->ChannelExtrapolatedGrid(1, 1, heat), engine);
+  for (const std::string& reason : doc->ChannelExtrapolationAt(1, 2, airOutlet, top, full))
+    EXPECT_EQ(reason.rfind("Left Radiator: ", 0), 0u) << reason;
+  EXPECT_TRUE(doc->ChannelExtrapolationAt(1, 1, heat, top, full).empty());
+
+  // At the design point: the loop's reasons with their elements, the velocity referred to
+  // the standard density.
+  const std::vector<std::string> loop = doc->Circuit("Water Circuit").LoopExtrapolation();
+  ASSERT_FALSE(loop.empty());
+  bool referred = false;
+  for (const std::string& reason : loop)
+    referred |= reason.find("car heat transfer: air face velocity (referred to 1.225 kg/m3) ") != std::string::npos;
+  EXPECT_TRUE(referred) << loop.front();
+}

@@ -133,9 +133,11 @@ TEST_F(RangeSweepTest, TheSweepKeepsTheSinglePrecisionHeatItEndsAt) {
 TEST_F(RangeSweepTest, ElementSlotsRunToTheLargestCircuitInBothCircuits) {
   doc->Circuit("Oil Circuit").MassFlowPrimary = 1;
   doc->Circuit("Oil Circuit").HeatRejection = 10;
-  doc->AddHex("Oil Circuit", SourceAdding(1, true));
+  // An outlet that closes the loop at once: the one element's grid holds its results.
+  doc->AddHex("Oil Circuit", std::make_unique<RuleElement>([](double) { return 50.0; }));
   doc->AddHex("Water Circuit", SourceAdding(1, false));
   doc->Refresh();
+  ASSERT_FALSE(doc->FailedGrid(2)->Any());
   const RangeGrid zero(4, std::vector<double>(3, 0.0));
   for (int element : {2, 3}) EXPECT_EQ(doc->Range(2, element, 2), zero);
   EXPECT_NE(doc->Range(2, 1, 2), zero);
@@ -194,13 +196,20 @@ TEST_F(RangeSweepTest, AThirdCircuitIsRefusedBeforeAnySolve) {
   EXPECT_EQ(Fake().busyCalls, (std::vector<bool>{true, false}));
 }
 
-TEST_F(RangeSweepTest, AnErrorOutOfAResultGetterEndsTheSweepAndTheHourglass) {
+// A root finder at its limit when the results are read fails that point, as any other
+// failed solution does, instead of ending the whole sweep.
+TEST_F(RangeSweepTest, ARootFinderAtItsLimitInAResultGetterFailsThePoint) {
   doc->AddHex("Oil Circuit", std::make_unique<RuleElement>([](double) -> double {
     throw ox::OxError(ox::err::ExcessiveIteration, "NextGuessInterpolate", "Excessive iteration");
   }));
-  const ox::OxError e = CatchOx([&] { doc->Refresh(); });
-  EXPECT_EQ(e.Number(), ox::err::ExcessiveIteration);
-  EXPECT_FALSE(ox::ResultsAvailable());
+  EXPECT_TRUE(doc->Refresh());
+  EXPECT_TRUE(ox::ResultsAvailable());
+  const ox::FlagGrid* failed = doc->FailedGrid(2);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->Count(), failed->Speeds() * failed->Heats());
+  for (int i = 0; i < failed->Speeds(); ++i)
+    for (int j = 0; j < failed->Heats(); ++j) EXPECT_TRUE(failed->At(i, j) & CEngineCircuit::kIterationLimit);
+  EXPECT_NE(doc->DesignPointFailure(2).find("iteration limit"), std::string::npos) << doc->DesignPointFailure(2);
   EXPECT_EQ(Fake().busyCalls, (std::vector<bool>{true, false}));
 }
 

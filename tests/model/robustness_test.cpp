@@ -56,6 +56,21 @@ TEST_F(RobustnessTest, ADocumentReadParsesItsFileOnce) {
   }
 }
 
+// Saving appends every item's, element's and channel's block to the file being written:
+// the blocks are gathered and written once, never read back (each block used to read the
+// whole file again, quadratic in the document).
+TEST_F(RobustnessTest, ADocumentWriteReadsNothingBack) {
+  oxtest::TempDir dir;
+  auto doc = ox::CCoolingSystem::MakeDefault();
+  for (int i = 0; i < 20; ++i) doc->AddHex("Water Circuit", oxtest::SourceAdding(1, i == 0));
+  const long long before = ox::CDataFile::FilesParsedForTesting();
+  doc->WriteData(dir.File("sources.csy"));
+  EXPECT_EQ(ox::CDataFile::FilesParsedForTesting(), before);
+  auto read = ox::CCoolingSystem::MakeDefault();
+  read->ReadData(dir.File("sources.csy"));
+  EXPECT_EQ(read->CountHex("Water Circuit"), 20);
+}
+
 TEST_F(RobustnessTest, ReadErrorsNameTheFileAndTheKey) {
   struct Case {
     const char* file;

@@ -340,3 +340,56 @@ TEST_F(DataFileFaultTest, ReplacingKeepsPermissionsAndSymbolicLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Appends of many writers to one file, gathered by a WriteOnce scope: the same file as
+// appending to the disk would give, read back nowhere, written once at Commit.
+TEST(DataFileWriteOnce, GathersAppendsAndWritesOnceOnCommit) {
+  oxtest::TempDir dir;
+  auto blocks = [](const std::string& file) {
+    CDataFile first;
+    first.InitialiseStore("", {"header line"});
+    first.SetValue("A", 1.5);
+    first.SaveFile(file, false);
+    for (int n = 0; n < 3; ++n) {
+      CDataFile block;
+      block.InitialiseStore("", {});
+      block.SetValue("B" + std::to_string(n), n == 1 ? std::string("text") : std::string("x"));
+      block.SetValue("A", 2.5);  // a key saved before keeps its place, takes the new value
+      block.SaveFile(file, true);
+    }
+  };
+  const std::string direct = dir.File("direct.csy"), gathered = dir.File("gathered.csy");
+  blocks(direct);
+
+  const long long parsed = CDataFile::FilesParsedForTesting();
+  {
+    CDataFile::WriteOnce once(gathered);
+    blocks(gathered);
+    EXPECT_FALSE(fs::exists(gathered));  // nothing on disk before the commit
+    once.Commit();
+  }
+  EXPECT_EQ(CDataFile::FilesParsedForTesting(), parsed);  // nothing read back
+  EXPECT_EQ(oxtest::ReadAll(gathered), oxtest::ReadAll(direct));
+
+  // Without a commit nothing is written; an append to an existing file keeps its keys.
+  {
+    CDataFile::WriteOnce once(dir.File("dropped.csy"));
+    blocks(dir.File("dropped.csy"));
+  }
+  EXPECT_FALSE(fs::exists(dir.File("dropped.csy")));
+  {
+    CDataFile::WriteOnce once(direct);
+    CDataFile more;
+    more.InitialiseStore("", {});
+    more.SetValue("C", true);
+    more.SaveFile(direct, true);
+    once.Commit();
+  }
+  CDataFile read;
+  read.LoadFile(direct);
+  EXPECT_EQ(read.Keys(), (std::vector<std::string>{"A", "B0", "B1", "B2", "C"}));
+}
+
+}  // namespace

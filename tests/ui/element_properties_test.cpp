@@ -192,7 +192,7 @@ TEST_F(ElementProperties, LettersAsCoolantFlowWarnAndNoAppliesNothing) {
   EXPECT_EQ(Field<oxui::NumericField>("txtMassflowW").IsNumber(), false);
   Button("cmdOk").click();
   EXPECT_EQ(answers.warnings, 1);
-  EXPECT_NE(answers.report.find("Coolant mass flow must be greater than 0"), std::string::npos) << answers.report;
+  EXPECT_NE(answers.report.find("Coolant flow rate is 0 kg/s"), std::string::npos) << answers.report;
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(ox::App().CurrentSystem.get(), original);
   EXPECT_EQ(CurrentWater().MassFlowPrimary, 2.0);

@@ -392,7 +392,8 @@ TEST_F(Printing, TableMarksValuesWithoutASolution) {
   ASSERT_TRUE(ox::ResultsAvailable());
   ASSERT_TRUE(Fake().messages.empty()) << Fake().messages[0].text;
   const auto marked = printTable("marked.pdf");
-  EXPECT_EQ(styled(marked, ox::CellStyle::Struck), (std::vector<std::string>{"218.3", "179.6", "141.0"}));
+  // A point without a solution keeps no value of its own: 0, struck through.
+  EXPECT_EQ(styled(marked, ox::CellStyle::Struck), (std::vector<std::string>{"0.0", "0.0", "0.0"}));
   EXPECT_TRUE(styled(marked, ox::CellStyle::Italic).empty());
   EXPECT_TRUE(hasNote(marked));
 
