@@ -11,6 +11,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/failure_report.h"
 #include "app/options.h"
 #include "app/settings.h"
 #include "cli/cli_platform.h"
@@ -209,13 +210,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     // What went wrong first, in a sentence naming the file; the number and the internal
     // source last.
-    err << "Could not read " << arguments.file << ": " << e.Description() << "\n"
-        << "Details: error " << e.Number() << ", " << e.Source() << "\n";
+    err << FailureReport("Could not read " + arguments.file, e, "CCoolingSystem.ReadData", arguments.file, "\n")
+        << "\n";
     return kExitReadFailed;
   } catch (const std::exception& e) {
     if (!echo) PrintMessages(err, platform.Messages());
     platform.PrintSummary();
-    err << "Could not read " << arguments.file << ": " << e.what() << "\n";
+    err << FailureReport("Could not read " + arguments.file, e, "CCoolingSystem.ReadData", arguments.file, "\n")
+        << "\n";
     return kExitReadFailed;
   }
 

@@ -137,7 +137,13 @@ std::pair<int, std::string> CreateBeside(const std::string& file) {
   const std::string base = fs::path(file).filename().string().substr(0, 64);
   std::string name = (fs::path(folder) / ("." + base + ".tmp-XXXXXX")).string();
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) Fail("cannot create a temporary file in folder \"" + folder + "\" (" + Reason(errno) + ")");
+  if (fd < 0) {
+    // The usual causes in the words of a user who picked the folder.
+    const int e = errno;
+    if (e == ENOENT) Fail("the folder " + folder + " does not exist");
+    if (e == EACCES || e == EPERM || e == EROFS) Fail("the folder " + folder + " is read-only");
+    Fail("cannot create a temporary file in folder \"" + folder + "\" (" + Reason(e) + ")");
+  }
   return {fd, name};
 }
 

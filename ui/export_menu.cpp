@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/app_state.h"
+#include "app/failure_report.h"
 #include "numerics/error.h"
 #include "numerics/platform.h"
 #include "ui/frm_main.h"
@@ -105,6 +106,7 @@ void ExportTo(ExportKind kind, const std::string& path) {
 
 void ExportCommand(ExportKind kind) {
   const ExportEntry& entry = EntryOf(kind);
+  std::string target;  // the file written, once chosen
   try {
     if (!ox::ResultsAvailable()) {
       ox::Platform().Beep();
@@ -117,21 +119,19 @@ void ExportCommand(ExportKind kind) {
                                                   ProposedName(entry));
     if (!chosen || chosen->empty()) return;
     std::string path = *chosen;
+    target = path;
     // A name typed without the format's extension gets it.
     if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty()) path += std::string(".") + entry.extension;
     // The chosen filter decides the format, not a different extension typed by hand.
     if (QFileInfo(QString::fromStdString(path)).suffix().toLower() != entry.extension)
       path += std::string(".") + entry.extension;
+    target = path;
     ExportTo(kind, path);
   } catch (const std::exception& e) {
-    int number = 51;
-    std::string description = e.what(), source = "MReport.Export";
-    if (const auto* ox = dynamic_cast<const ox::OxError*>(&e)) {
-      number = ox->Number();
-      description = ox->Description();
-      if (!ox->Source().empty()) source = ox->Source();
-    }
-    ox::Platform().MessageBox(ErrorReport(kExportFailed, number, description, source), ox::MsgIcon::Exclamation);
+    ox::Platform().MessageBox(
+        ox::FailureReport(target.empty() ? std::string(kExportFailed) : ox::CouldNot("export", target), e,
+                          "MReport.Export", target),
+        ox::MsgIcon::Exclamation);
   }
 }
 

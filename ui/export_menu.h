@@ -10,7 +10,7 @@ namespace oxui {
 
 enum class ExportKind { SystemSvg, SystemPng, SystemPdf, RangeSvg, RangePng, RangePdf, TableCsv, ReportPdf };
 
-inline constexpr const char* kExportFailed = "An error occurred while exporting";
+inline constexpr const char* kExportFailed = "Could not export";
 
 // Adds the submenu "&Export" (object name "mnuFExport") to the menu and returns it.
 QMenu* AddExportMenu(QMenu& file);

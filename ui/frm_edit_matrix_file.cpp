@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/failure_report.h"
 #include "app/file_services.h"
 #include "app/help_topics.h"
 #include "app/settings.h"
@@ -297,7 +298,7 @@ bool frmEditMatrixFile::OpenFile(const std::string& fileName) {
   try {
     content = ox::ReadMatrixContent(fileName);
   } catch (const ox::OxError& e) {
-    ox::Platform().MessageBox("Error loading " + fileName + " file" + "\r\n" + "Error was " + e.Description(),
+    ox::Platform().MessageBox(ox::FailureReport(ox::CouldNot("open", fileName), e, "frmEditMatrixFile.OpenFile", fileName),
                               ox::MsgIcon::Exclamation);
     return false;
   }
@@ -323,9 +324,10 @@ bool frmEditMatrixFile::SaveTo(const std::string& fileName) {
   try {
     ox::WriteMatrixContent(fileName, Description(), grids);
   } catch (const ox::OxError& e) {
-    ox::Platform().MessageBox("The matrix data could not be saved to " + fileName + "\r\n" + "Error was " +
-                                  e.Description() + "\r\n" + "A file already there is left as it was.",
-                              ox::MsgIcon::Exclamation);
+    // The report's first sentence, then that nothing was lost, then the details.
+    std::string text = ox::FailureReport(ox::CouldNot("save", fileName), e, "frmEditMatrixFile.SaveTo", fileName);
+    text.insert(text.find("\r\nDetails: "), " A file already there is left as it was.");
+    ox::Platform().MessageBox(text, ox::MsgIcon::Exclamation);
     return false;
   }
   fileName_ = fileName;
@@ -407,9 +409,9 @@ bool frmEditMatrixFile::ExportCsv(const std::string& fileName) {
   try {
     WriteFileBytes(fileName, ox::FormatMatrixCsv(Description(), Grids()), "frmEditMatrixFile.ExportCsv");
   } catch (const ox::OxError& e) {
-    ox::Platform().MessageBox("The CSV file " + fileName + " could not be written." + "\r\n" + "Error was " +
-                                  e.Description(),
-                              ox::MsgIcon::Exclamation);
+    ox::Platform().MessageBox(
+        ox::FailureReport(ox::CouldNot("export", fileName), e, "frmEditMatrixFile.ExportCsv", fileName),
+        ox::MsgIcon::Exclamation);
     return false;
   }
   return true;

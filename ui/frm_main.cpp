@@ -20,6 +20,7 @@
 #include "app/app_state.h"
 #include "app/channel_selection.h"
 #include "app/command_messages.h"
+#include "app/failure_report.h"
 #include "app/file_services.h"
 #include "app/settings.h"
 #include "model/engine_circuit.h"
@@ -54,16 +55,10 @@ constexpr const char* kPositionSection = "Position";
 // Far beyond the widest desktop (about 70 000 pixels at 96 dpi).
 constexpr double kMaxPositionTwips = 1e6;
 
-// An error of any kind as number, description and source.
-struct Failure {
-  int number;
-  std::string description, source;
-};
-
-Failure FailureOf(const std::exception& e, const std::string& fallbackSource) {
-  if (const auto* ox = dynamic_cast<const ox::OxError*>(&e))
-    return {ox->Number(), ox->Description(), ox->Source().empty() ? fallbackSource : ox->Source()};
-  return {51, e.what(), fallbackSource};  // 51: internal error
+// An error's own description.
+std::string DescriptionOf(const std::exception& e) {
+  const auto* ox = dynamic_cast<const ox::OxError*>(&e);
+  return ox ? ox->Description() : e.what();
 }
 
 // Menu texts take '&' as the access key marker; a path shows its own '&' as it is.
@@ -101,12 +96,6 @@ double DrawingCell(ox::CCoolingSystem& document, QSize size) {
 }
 
 }  // namespace
-
-std::string ErrorReport(const std::string& heading, int number, const std::string& description,
-                        const std::string& source) {
-  return heading + "\r\n" + "Description: " + description + " (" + std::to_string(number) + ")" + "\r\n" +
-         "Source: " + source;
-}
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   InitOxtavelResources();
@@ -360,7 +349,7 @@ void frmMain::Load() {
       mru_->Initialise(kMruFiles);
       ListFiles();
     } catch (const std::exception& e) {
-      ox::Platform().MessageBox(std::string(kMruFailed) + "\r" + "Error was " + FailureOf(e, "").description,
+      ox::Platform().MessageBox(std::string(kMruFailed) + "\r" + "Error was " + DescriptionOf(e),
                                 ox::MsgIcon::Information);
     }
     tmrTimer_.setInterval(kLayoutTickMs);
@@ -369,7 +358,7 @@ void frmMain::Load() {
     // The first settled size after the window shows draws the system and shows the view.
     picSystem_->hide();
   } catch (const std::exception& e) {
-    ox::Platform().MessageBox(kStartUpFailed + FailureOf(e, "").description, ox::MsgIcon::Critical);
+    ox::Platform().MessageBox(kStartUpFailed + DescriptionOf(e), ox::MsgIcon::Critical);
   }
 }
 
@@ -589,11 +578,12 @@ void frmMain::FileOpen(const std::string& fileName) {
     document = ox::CCoolingSystem::MakeDefault();
     document->ReadData(fileName);
   } catch (const std::exception& e) {
-    const Failure f = FailureOf(e, "CCoolingSystem.ReadData");
     // A file of another kind is told as just that, not as a failed read.
-    ox::Platform().MessageBox(f.number == ox::err::OtherKindOfFile
-                                  ? f.description
-                                  : ErrorReport(kReadFailed, f.number, f.description, f.source),
+    const auto* ox = dynamic_cast<const ox::OxError*>(&e);
+    ox::Platform().MessageBox(ox && ox->Number() == ox::err::OtherKindOfFile
+                                  ? ox->Description()
+                                  : ox::FailureReport(ox::CouldNot("open", fileName), e, "CCoolingSystem.ReadData",
+                                                      fileName),
                               ox::MsgIcon::Exclamation);
     return;
   }
@@ -667,9 +657,9 @@ bool frmMain::FileSave(const std::string& fileName) {
   try {
     app.CurrentSystem->WriteData(fileName);
   } catch (const std::exception& e) {
-    const Failure f = FailureOf(e, "CCoolingSystem.WriteData");
-    ox::Platform().MessageBox(ErrorReport(kSaveFailed, f.number, f.description, f.source),
-                              ox::MsgIcon::Exclamation);
+    ox::Platform().MessageBox(
+        ox::FailureReport(ox::CouldNot("save", fileName), e, "CCoolingSystem.WriteData", fileName),
+        ox::MsgIcon::Exclamation);
     return false;
   }
   if (mru_) {
@@ -711,8 +701,7 @@ void frmMain::mnuFPrint_Click() {
   try {
     PrintDialog().Show();
   } catch (const std::exception& e) {
-    const Failure f = FailureOf(e, "frmMain.mnuFPrint_Click");
-    ox::Platform().MessageBox(ErrorReport(kPrintFailed, f.number, f.description, f.source),
+    ox::Platform().MessageBox(ox::FailureReport(kPrintFailed, e, "frmMain.mnuFPrint_Click"),
                               ox::MsgIcon::Exclamation);
   }
 }

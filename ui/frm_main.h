@@ -27,16 +27,11 @@ class RangeChart;
 class SystemView;
 class frmSelectChannels;
 
-// The texts of the failure reports.
+// The texts of the failure reports; failed commands on files are told by
+// ox::FailureReport (app/failure_report.h).
 inline constexpr const char* kStartUpFailed = "There was an error while starting up. Error was: ";
-inline constexpr const char* kReadFailed = "An error occurred while reading Cooling System data";
-inline constexpr const char* kSaveFailed = "An error occurred while saving Cooling System data";
-inline constexpr const char* kPrintFailed = "An error occurred while printing";
+inline constexpr const char* kPrintFailed = "Could not print";
 inline constexpr const char* kMruFailed = "There was an error while initialising the MRU object.";
-
-// "Description: ... (number)" and "Source: ..." under a heading, lines ended by "\r\n".
-std::string ErrorReport(const std::string& heading, int number, const std::string& description,
-                        const std::string& source);
 
 class frmMain : public QMainWindow {
   Q_OBJECT

@@ -14,6 +14,7 @@
 #include <exception>
 
 #include "app/app_state.h"
+#include "app/failure_report.h"
 #include "numerics/error.h"
 #include "numerics/platform.h"
 #include "ui/frm_main.h"
@@ -29,15 +30,10 @@ constexpr const char* kPlaceSection = "Position";
 constexpr const char* kPlaceLeft = "PrintLeft";
 constexpr const char* kPlaceTop = "PrintTop";
 
-void ReportFailure(const std::exception& e) {
-  int number = 51;
-  std::string description = e.what(), source = "frmPrint.cmdOK_Click";
-  if (const auto* ox = dynamic_cast<const ox::OxError*>(&e)) {
-    number = ox->Number();
-    description = ox->Description();
-    if (!ox->Source().empty()) source = ox->Source();
-  }
-  ox::Platform().MessageBox(ErrorReport(kPrintFailed, number, description, source), ox::MsgIcon::Exclamation);
+// file: the PDF printed to, or "" for a printer.
+void ReportFailure(const std::exception& e, const std::string& file = "") {
+  const std::string what = file.empty() ? std::string(kPrintFailed) : ox::CouldNot("print to", file);
+  ox::Platform().MessageBox(ox::FailureReport(what, e, "frmPrint.cmdOK_Click", file), ox::MsgIcon::Exclamation);
 }
 
 }  // namespace
@@ -150,7 +146,7 @@ void frmPrint::cmdOK_Click() {
     PrintReport(*printer_, Choice(), sources);
   } catch (const std::exception& e) {
     // Nothing more is printed, the choice is not stored and the dialog stays open.
-    ReportFailure(e);
+    ReportFailure(e, printer_->outputFormat() == QPrinter::PdfFormat ? printer_->outputFileName().toStdString() : "");
     return;
   }
   ox::SavePrintChoice(Choice());

@@ -112,7 +112,8 @@ TEST_F(AtomicWriteTest, EveryKindOfTargetIsWrittenOrRefusedAndNeverReplaced) {
       {"socket", socketPath, "it is a socket, not a file", "", fs::file_type::socket},
       {"character device", nullLink, "", "", fs::file_type::symlink},
       {"full device", fullLink, "No space left on device", "", fs::file_type::symlink},
-      {"missing folder", dir.File("none/x.csy"), "cannot create a temporary file", "", fs::file_type::not_found},
+      {"missing folder", dir.File("none/x.csy"), "the folder " + dir.File("none") + " does not exist", "",
+       fs::file_type::not_found},
   };
   const std::string bytes = "new content\n";
   for (const Case& c : cases) {

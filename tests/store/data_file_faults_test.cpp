@@ -286,13 +286,14 @@ TEST_F(DataFileFaultTest, SaveRefusalsNameFileAndFaultAndTouchNothing) {
     bool append;
     double value;
     int number;
-    const char* fault;
+    std::string fault;
   } cases[] = {
       {"append to a malformed file", garbage, true, 1.0, ox::err::BadFileFormat, "not valid JSON"},
       {"append to a newer file", newer, true, 1.0, ox::err::BadFileFormat, "version 7"},
       {"append to a folder", dir.path().string(), true, 1.0, ox::err::FileIo, "folder"},
       {"replace a folder", dir.path().string(), false, 1.0, ox::err::FileIo, "folder"},
-      {"missing folder", dir.File("none/x.csy"), false, 1.0, ox::err::FileIo, "temporary file"},
+      {"missing folder", dir.File("none/x.csy"), false, 1.0, ox::err::FileIo,
+       "the folder " + dir.File("none") + " does not exist"},
       {"not a number", file, false, std::numeric_limits<double>::quiet_NaN(), ox::err::Overflow, "\"K\" holds a number that is not finite"},
       {"infinite", file, true, std::numeric_limits<double>::infinity(), ox::err::Overflow, "not finite"},
   };

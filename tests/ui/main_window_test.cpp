@@ -216,17 +216,28 @@ TEST_F(MainWindow, SaveOfAnUntitledDocumentAsksForANameAndCancellingSavesNothing
   EXPECT_TRUE(std::filesystem::exists(named));
 }
 
+// A failed save is told in a sentence naming the file and what is wrong, in the words a
+// user knows; the error number and the internal source stand on a last "Details:" line.
 TEST_F(MainWindow, AFailedSaveIsReportedAndChangesNeitherNameNorRecentFiles) {
   const std::string folder = dir.File("a-folder.csy");
   std::filesystem::create_directory(folder);
-  EXPECT_FALSE(window->FileSave(folder));
-  ASSERT_EQ(Fake().messages.size(), 1u);
-  const std::string text = Fake().messages[0].text;
-  EXPECT_EQ(text.rfind("An error occurred while saving Cooling System data\r\nDescription: ", 0), 0u) << text;
-  EXPECT_NE(text.find(")\r\nSource: "), std::string::npos) << text;
-  EXPECT_EQ(Fake().messages[0].icon, ox::MsgIcon::Exclamation);
-  EXPECT_EQ(ox::App().CurrentFileName, "");
-  EXPECT_EQ(window->RecentFiles()->FileCount(), 0);
+  struct Case {
+    std::string file, expected;
+  } cases[] = {
+      {folder, "Could not save a-folder.csy: it is a folder, not a file.\r\nDetails: error 75, "
+               "CCoolingSystem.WriteData"},
+      {dir.File("none/car.csy"), "Could not save car.csy: the folder " + dir.File("none") +
+                                     " does not exist.\r\nDetails: error 75, CCoolingSystem.WriteData"},
+  };
+  for (const Case& c : cases) {
+    Fake().Reset();
+    EXPECT_FALSE(window->FileSave(c.file));
+    ASSERT_EQ(Fake().messages.size(), 1u);
+    EXPECT_EQ(Fake().messages[0].text, c.expected);
+    EXPECT_EQ(Fake().messages[0].icon, ox::MsgIcon::Exclamation);
+    EXPECT_EQ(ox::App().CurrentFileName, "");
+    EXPECT_EQ(window->RecentFiles()->FileCount(), 0);
+  }
 }
 
 TEST_F(MainWindow, AFileThatIsNotThereIsReportedAndChangesNothing) {
@@ -253,8 +264,10 @@ TEST_F(MainWindow, AFileThatCannotBeReadLeavesTheOpenDocumentAsItWas) {
   ASSERT_FALSE(Fake().messages.empty());
   const ox::MsgIcon icon = Fake().messages.back().icon;
   const std::string text = Fake().messages.back().text;
-  EXPECT_EQ(text.rfind("An error occurred while reading Cooling System data\r\nDescription: ", 0), 0u) << text;
-  EXPECT_NE(text.find(")\r\nSource: "), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("Could not open damaged.csy: ", 0), 0u) << text;
+  const std::size_t details = text.find(".\r\nDetails: error ");
+  ASSERT_NE(details, std::string::npos) << text;
+  EXPECT_EQ(text.find("\r\n", details + 3), std::string::npos) << "the details are the last line: " << text;
   EXPECT_EQ(icon, ox::MsgIcon::Exclamation);
   EXPECT_EQ(ox::App().CurrentSystem.get(), before);
   EXPECT_EQ(ox::App().CurrentFileName, good);

@@ -186,7 +186,9 @@ TEST_F(MatrixEditor, AFailedSaveSaysWhyAndLeavesTheOldFile) {
   ox::CDataFile::InjectSaveFailureForTesting(-1);
   EXPECT_EQ(oxtest::ReadAll(path), before);
   ASSERT_EQ(Fake().messages.size(), 1u);
-  EXPECT_EQ(Fake().messages[0].text.rfind("The matrix data could not be saved to " + path, 0), 0u);
+  const std::string text = Fake().messages[0].text;
+  EXPECT_EQ(text.rfind("Could not save " + std::filesystem::path(path).filename().string() + ": ", 0), 0u) << text;
+  EXPECT_NE(text.find(". A file already there is left as it was.\r\nDetails: error "), std::string::npos) << text;
 }
 
 TEST_F(MatrixEditor, OpenShowsTheFileAndWarnsOfAnotherVersion) {

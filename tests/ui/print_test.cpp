@@ -309,8 +309,11 @@ TEST_F(Printing, FailureIsReportedAndNothingIsStored) {
   ASSERT_EQ(Fake().messages.size(), 1u);
   const oxtest::ShownMessage& shown = Fake().messages[0];
   EXPECT_EQ(shown.icon, ox::MsgIcon::Exclamation);
-  EXPECT_EQ(shown.text.rfind("An error occurred while printing\r\nDescription: Cannot write ", 0), 0u) << shown.text;
-  EXPECT_NE(shown.text.find(" (75)\r\nSource: MReport.PrintReport"), std::string::npos) << shown.text;
+  // A sentence naming the file, the number and the internal source on the last line.
+  EXPECT_EQ(shown.text.rfind("Could not print to report.pdf: ", 0), 0u) << shown.text;
+  EXPECT_NE(shown.text.find("no such folder"), std::string::npos) << shown.text;
+  EXPECT_NE(shown.text.find(".\r\nDetails: error 75, MReport.PrintReport"), std::string::npos) << shown.text;
+  EXPECT_EQ(shown.text.find("Description: "), std::string::npos) << shown.text;
   EXPECT_TRUE(dialog.isVisible());
   for (const char* key : ox::kPrintKeys) EXPECT_FALSE(Has(key)) << key;
   EXPECT_FALSE(std::filesystem::exists(pdf));
@@ -476,7 +479,9 @@ TEST_F(Printing, ExportFailureIsReported) {
   Fake().fileAnswers.push_back(dir.File("missing/system.svg"));
   window->findChild<QAction*>("mnuFExportSystemSvg")->trigger();
   ASSERT_EQ(Fake().messages.size(), 1u);
-  EXPECT_EQ(Fake().messages[0].text.rfind("An error occurred while exporting\r\nDescription: Cannot write ", 0), 0u);
+  const std::string text = Fake().messages[0].text;
+  EXPECT_EQ(text.rfind("Could not export system.svg: ", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\nDetails: error 75, "), std::string::npos) << text;
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
 }
 

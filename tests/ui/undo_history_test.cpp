@@ -346,7 +346,8 @@ TEST_F(UndoHistory, SavingAnUntitledDocumentAsksForANameAndACancelledOrFailedSav
   Fake().fileAnswers.push_back(folder);
   Menu("mnuFExit")->trigger();
   ASSERT_EQ(Fake().messages.size(), 2u);
-  EXPECT_EQ(Fake().messages[1].text.rfind("An error occurred while saving Cooling System data", 0), 0u);
+  EXPECT_EQ(Fake().messages[1].text.rfind("Could not save folder.csy: it is a folder, not a file.\r\nDetails: ", 0), 0u)
+      << Fake().messages[1].text;
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(AirTemperature(), 30);
   EXPECT_EQ(Caption(), oxtest::ProductAndVersion() + " - [Untitled *]");
