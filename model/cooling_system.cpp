@@ -222,6 +222,21 @@ std::vector<std::string> CCoolingSystem::ChannelExtrapolationAt(int circuit, int
   return reasons;
 }
 
+std::vector<const FlagGrid*> CCoolingSystem::ChannelExtrapolationSources(int circuit, int element,
+                                                                         int channel) const {
+  std::vector<const FlagGrid*> grids;
+  int index = 0;
+  for (const auto& item : items_) {
+    const auto* loop = dynamic_cast<const CEngineCircuit*>(item.get());
+    if (!loop || ++index != circuit) continue;
+    for (int position = 1; position <= loop->Count(); ++position) {
+      if (channel != kCoolantTemperatureChannel && position != element) continue;
+      if (const FlagGrid* grid = ExtrapolatedGrid(circuit, position)) grids.push_back(grid);
+    }
+  }
+  return grids;
+}
+
 std::string CCoolingSystem::DesignPointFailure(int circuit) const {
   if (circuit < 0 || static_cast<std::size_t>(circuit) >= designFailures_.size()) return {};
   return designFailures_[static_cast<std::size_t>(circuit)];
@@ -312,19 +327,41 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
     }
   if (drawn == 0) return;
 
-  // Elements whose design point rests on extrapolated matrix data are named, with the
-  // reasons, under the drawing, which gives up the room for those lines. An entry too
-  // long for the drawing's width runs on over further lines, broken between words.
+  // Circuits without a solution at the design point, and elements whose design point
+  // rests on extrapolated matrix data, are named, with the reasons, under the drawing,
+  // which gives up the room for those lines. An entry too long for the drawing's width
+  // runs on over further lines, broken between words. The values of a circuit without a
+  // solution are no results: they are struck through, and its elements' lookups say
+  // nothing.
   std::vector<std::string> entries;
-  for (auto& item : items_)
-    if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get()))
-      for (const auto& element : circuit->Elements()) {
-        const std::vector<std::string> reasons = element->Extrapolation();
-        if (reasons.empty()) continue;
-        std::string line = circuit->Name() + ", " + element->Name() + ": ";
-        for (std::size_t r = 0; r < reasons.size(); ++r) line += (r ? "; " : "") + reasons[r];
-        entries.push_back(line);
+  std::vector<bool> entryFailed;
+  std::vector<bool> circuitFailed;  // by circuit, in the order of the items
+  {
+    int index = 0;
+    for (auto& item : items_)
+      if (dynamic_cast<CEngineCircuit*>(item.get())) {
+        const std::string failure = DesignPointFailure(++index);
+        circuitFailed.push_back(!failure.empty());
+        if (failure.empty()) continue;
+        entries.push_back(item->Name() + ": " + kNoSolutionText + ": " + failure);
+        entryFailed.push_back(true);
       }
+  }
+  {
+    std::size_t index = 0;
+    for (auto& item : items_)
+      if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) {
+        if (circuitFailed[index++]) continue;
+        for (const auto& element : circuit->Elements()) {
+          const std::vector<std::string> reasons = element->Extrapolation();
+          if (reasons.empty()) continue;
+          std::string line = circuit->Name() + ", " + element->Name() + ": ";
+          for (std::size_t r = 0; r < reasons.size(); ++r) line += (r ? "; " : "") + reasons[r];
+          entries.push_back(line);
+          entryFailed.push_back(false);
+        }
+      }
+  }
   const double lineHeight = entries.empty() ? 0 : 1.2 * target.TextHeight("X");
   const double right = target.ScaleLeft() + target.ScaleWidth();
   const double across = right / (2.0 * margin + widest + 0.5);
@@ -352,9 +389,14 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
   }
 
   int row = 0;
+  std::size_t index = 0;
   for (auto& item : items_)
-    if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get()); circuit && circuit->Count() > 0) {
+    if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) {
+      const bool failed = circuitFailed[index++];
+      if (circuit->Count() == 0) continue;
+      target.SetTextStruck(failed);
       circuit->Draw(target, scale, margin, float(row) + gap);
+      target.SetTextStruck(false);
       ++row;
     }
 
@@ -368,8 +410,10 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
   const double x = 0.25 * scale;
   for (std::size_t i = 0; i < legend.size(); ++i) {
     const bool first = i == 0 || legend[i - 1].first != legend[i].first;
-    if (first) DrawWarningMark(target, x + 0.4 * lineHeight, y + 0.45 * lineHeight, 0.75 * lineHeight);
-    target.SetForeColor(kWarning);
+    const bool failed = entryFailed[legend[i].first];
+    if (first && failed) DrawNoSolutionMark(target, x + 0.4 * lineHeight, y + 0.45 * lineHeight, 0.7 * lineHeight);
+    if (first && !failed) DrawWarningMark(target, x + 0.4 * lineHeight, y + 0.45 * lineHeight, 0.75 * lineHeight);
+    target.SetForeColor(failed ? kBlack : kWarning);
     PrintAt(target, legend[i].second, x + lineHeight * (first ? 1 : 2), y);
     y += lineHeight;
   }

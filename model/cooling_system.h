@@ -96,12 +96,18 @@ class CCoolingSystem {
   // element whose lookup clamped ("Left Radiator: car heat transfer: ..."); empty when it
   // is not marked.
   std::vector<std::string> ChannelExtrapolationAt(int circuit, int element, int channel, int i, int j) const;
+  // The element grids ChannelExtrapolationAt reads: two points whose bits agree in every
+  // one of them have the same reasons, so a view makes each distinct text once.
+  std::vector<const FlagGrid*> ChannelExtrapolationSources(int circuit, int element, int channel) const;
   // The design point (full heat rejection at the maximum air speed, the last point of the
   // grid) of the last sweep: "" when circuit (1 or 2) has a solution there or no sweep
   // made results; otherwise why it has none, in words naming the elements that failed
   // ("Radiator: no air flow (car velocity is 0)"). The values shown there are then 0 and
   // mean nothing: views show the circuit as "no solution: " + this text.
   std::string DesignPointFailure(int circuit) const;
+  // How the drawing's legend and the views name such a circuit: "Water Circuit: no
+  // solution: " + DesignPointFailure.
+  static constexpr const char* kNoSolutionText = "no solution";
 
   // A deep copy with the results. The environment goes first whatever the order here.
   std::unique_ptr<CCoolingSystem> Clone() const;

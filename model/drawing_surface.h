@@ -17,6 +17,8 @@ inline constexpr Rgb kMagenta{255, 0, 255};
 inline constexpr Rgb kBlack{0, 0, 0};
 // Marks of results that rest on extrapolated matrix data.
 inline constexpr Rgb kWarning{215, 110, 0};
+// Values that are no results (the circuit has no solution there), printed struck through.
+inline constexpr Rgb kGrey{128, 128, 128};
 
 class DrawingSurface {
  public:
@@ -49,6 +51,11 @@ class DrawingSurface {
   virtual void Circle(double cx, double cy, double radius) = 0;
   // Prints text at the current position.
   virtual void Print(const std::string& text) = 0;
+  // While set, printed text is grey and struck through, whatever the colour: values that
+  // stand where the calculation found no solution, which must not be read as results.
+  // Lines keep their colour. Off on a new surface.
+  virtual void SetTextStruck(bool struck) = 0;
+  virtual bool TextStruck() const = 0;
   // Size of a text in the current font, in the surface's units.
   virtual double TextWidth(const std::string& text) = 0;
   virtual double TextHeight(const std::string& text) = 0;

@@ -402,7 +402,17 @@ void CDuctedHeatExchanger::ValidityChecks(std::string& messages) const {
     messages += text;
     messages += kCrLf;
   };
-  if (angle_ < 0 || angle_ > 90) fail("Matrix angle must be between 0 and 90 degrees");
+  // The texts name the fields as the editor labels them. A field that is not a number is
+  // told as such; the checks of its value are left out.
+  const bool angle = FiniteField(messages, "Angle", angle_);
+  const bool height = FiniteField(messages, "Height", matrixHeight_);
+  const bool width = FiniteField(messages, "Width", matrixWidth_);
+  const bool tunnelSpeed = FiniteField(messages, "Tunnel velocity", modelAirSpeed_);
+  const bool tunnelTemperature = FiniteField(messages, "Tunnel air temperature", modelAirTemperature_);
+  const bool front = FiniteField(messages, "Front pressure", modelPressureFront_);
+  FiniteField(messages, "Rear pressure", modelPressureBack_);
+  const bool blanked = FiniteField(messages, "Blanked front pressure", modelPressureFrontBlanked_);
+  if (angle && (angle_ < 0 || angle_ > 90)) fail("Angle must be between 0 and 90 degrees");
   // Without a file there is no table to scan: the missing choice is the one problem.
   const bool noCar = NoMatrixSelected(vkqFilenameCar_);
   if (noCar) fail("No car pressure drop file is selected");
@@ -415,7 +425,9 @@ void CDuctedHeatExchanger::ValidityChecks(std::string& messages) const {
     }
   }
   if (massFlowPrimary_ <= 0) fail("Hot fluid mass flow must be greater than 0");
-  if (matrixArea_ <= 0) fail("Matrix area must be greater than 0");
+  // Height times width can leave the numbers (1e308 mm by 1e308 mm).
+  if (height && width && FiniteField(messages, "Face area", matrixArea_) && !(matrixArea_ > 0))
+    fail("Face area must be greater than 0");
   const bool noModel = NoMatrixSelected(modelVkqFilename_);
   if (noModel) fail("No model pressure drop file is selected");
   for (int i = 1; !noModel && i <= pressureTable_.UBound1(); ++i) {
@@ -426,12 +438,12 @@ void CDuctedHeatExchanger::ValidityChecks(std::string& messages) const {
       }
     }
   }
-  if (modelPressureFrontBlanked_ <= 0) fail("Model front blanked pressure must be greater than 0");
-  if (modelPressureFront_ <= 0) fail("Model front pressure must be greater than 0");
-  if (modelPressureFront_ > modelPressureFrontBlanked_)
-    fail("Model front pressure must be less than or equal to blanked front pressure");
-  if (modelAirTemperature_ <= 0) fail("Model air temperature must be greater than 0");
-  if (modelAirSpeed_ <= 0) fail("Model air speed must be greater than 0");
+  if (blanked && modelPressureFrontBlanked_ <= 0) fail("Blanked front pressure must be greater than 0");
+  if (front && modelPressureFront_ <= 0) fail("Front pressure must be greater than 0");
+  if (front && blanked && modelPressureFront_ > modelPressureFrontBlanked_)
+    fail("Front pressure must be less than or equal to blanked front pressure");
+  if (tunnelTemperature && modelAirTemperature_ <= 0) fail("Tunnel air temperature must be greater than 0");
+  if (tunnelSpeed && modelAirSpeed_ <= 0) fail("Tunnel velocity must be greater than 0");
   if (specificHeatCapacityPrimary_ <= 0) fail("Specific heat capacity of hot fluid must be greater than 0");
 }
 
@@ -489,13 +501,7 @@ void CDuctedHeatExchanger::Draw(DrawingSurface& target, float x, float y, float 
   target.Line(px(0.45), py(0.85), px(0.5), py(1));
   target.Line(px(0.55), py(0.85), px(0.5), py(1));
 
-  target.SetFontBold(true);
-  target.SetForeColor(kBlack);
-  {
-    const double w = target.TextWidth(name_);
-    printAt(name_, px(0.5) - w / 2, py(1.1));
-  }
-  target.SetFontBold(false);
+  PrintName(target, name_, px(0.5), py(1.1));
 
   DrawOutletTemperature(target, tOutPrimary_, x, y, S);
   std::string t;

@@ -2,6 +2,7 @@
 
 #include "numerics/numtext.h"
 
+#include <cmath>
 #include <exception>
 #include <new>
 
@@ -65,6 +66,12 @@ SolveFault FaultOfError(int number) {
   }
 }
 
+bool FiniteField(std::string& messages, const char* label, double value) {
+  if (std::isfinite(value)) return true;
+  messages += std::string(label) + " is not a number" + kCrLf;
+  return false;
+}
+
 std::string VersionMismatchMessage(const std::string& fileName, const std::string& versionText) {
   return "Cannot load " + fileName + " since file version does not match required version: " + versionText;
 }
@@ -111,6 +118,23 @@ void DrawWarningMark(DrawingSurface& target, double cx, double cy, double side) 
   target.LineTo(cx, top);
   target.Line(cx, top + 0.32 * h, cx, top + 0.68 * h);
   target.Line(cx, top + 0.8 * h, cx, top + 0.87 * h);
+}
+
+void DrawNoSolutionMark(DrawingSurface& target, double cx, double cy, double side) {
+  const double r = side / 2;
+  target.SetForeColor(kGrey);
+  target.Circle(cx, cy, r);
+  target.Line(cx - 0.7 * r, cy + 0.7 * r, cx + 0.7 * r, cy - 0.7 * r);
+}
+
+void PrintName(DrawingSurface& target, const std::string& name, double cx, double top) {
+  const bool struck = target.TextStruck();
+  target.SetTextStruck(false);
+  target.SetFontBold(true);
+  target.SetForeColor(kBlack);
+  PrintAt(target, name, cx - target.TextWidth(name) / 2, top);
+  target.SetFontBold(false);
+  target.SetTextStruck(struck);
 }
 
 void DrawOutletTemperature(DrawingSurface& target, double celsius, double x, double y, double size) {

@@ -136,8 +136,18 @@ void DrawCoolantConnections(DrawingSurface& target, double x, double y, double s
 // The warning mark of an element whose results rest on extrapolated matrix data: an
 // exclamation mark in a triangle of the given side, centred at (cx, cy).
 void DrawWarningMark(DrawingSurface& target, double cx, double cy, double side);
+// The mark of a circuit without a solution at the design point: a grey circle struck
+// through, of the given diameter, centred at (cx, cy).
+void DrawNoSolutionMark(DrawingSurface& target, double cx, double cy, double side);
+// The element's name in bold black, centred on cx with its top at top. A name is never
+// struck through, whatever the surface's text mode; the mode is kept.
+void PrintName(DrawingSurface& target, const std::string& name, double cx, double top);
 // The coolant outlet temperature in red, standing above the end of the outlet line.
 void DrawOutletTemperature(DrawingSurface& target, double celsius, double x, double y, double size);
+
+// A validation check of a typed number: appends "<label> is not a number" and answers
+// false for a value that is not finite (no other check can say anything about it).
+bool FiniteField(std::string& messages, const char* label, double value);
 
 // Line break of messages and print lines.
 inline constexpr const char* kCrLf = "\r\n";

@@ -384,6 +384,10 @@ void CEngineCircuit::Draw(DrawingSurface& target, int16_t scale, float margin, f
   target.LineTo(0.25 * s, bottomY);
   target.LineTo(0.25 * s, pipeY);
 
+  // The name and the coolant flow the user gave stand as typed, even where the values of
+  // the elements are struck through.
+  const bool struck = target.TextStruck();
+  target.SetTextStruck(false);
   target.SetForeColor(kBlack);
   target.SetFontBold(true);
   target.SetCurrentX(0.27 * s + margin);
@@ -395,6 +399,7 @@ void CEngineCircuit::Draw(DrawingSurface& target, int16_t scale, float margin, f
   target.SetCurrentX(rightX - target.TextWidth(flow + "X"));
   target.SetCurrentY(bottomY);
   target.Print(flow);
+  target.SetTextStruck(struck);
 }
 
 void CEngineCircuit::ReadData(const std::string& fileName, const std::string& section) {

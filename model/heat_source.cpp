@@ -105,6 +105,8 @@ bool CHeatSource::IsValid(std::string& messages) {
     if (massFlowPrimary_ <= 0) messages += std::string("Hot fluid mass flow must be greater than 0") + kCrLf;
     if (specificHeatCapacityPrime_ <= 0)
       messages += std::string("Specific heat capacity must be greater than 0") + kCrLf;
+    // An engine block's heat is its circuit's, checked there.
+    if (!isEngine_) FiniteField(messages, "Heat rejection to coolant", heatRejection_);
   } catch (...) {
     messages += std::string(kValidityTestError) + kCrLf;
     return false;
@@ -130,10 +132,7 @@ void CHeatSource::Draw(DrawingSurface& target, float x, float y, float size) {
   if (isEngine_) target.Circle(X + S / 2, Y + S / 2, 0.2 * S);
   DrawCoolantConnections(target, X, Y, S);
 
-  target.SetFontBold(true);
-  target.SetForeColor(kBlack);
-  PrintAt(target, name_, X + S / 2 - target.TextWidth(name_) / 2, Y + 1.1 * S);
-  target.SetFontBold(false);
+  PrintName(target, name_, X + S / 2, Y + 1.1 * S);
 
   DrawOutletTemperature(target, tOutPrimary_, X, Y, S);
 

@@ -208,9 +208,15 @@ void CIntercooledHeatExchanger::ValidityChecks(std::string& messages) const {
       }
     }
   }
-  if (massFlowSecondary_ <= 0) fail("Coolant mass flow must be greater than 0");
-  if (matrixArea_ <= 0) fail("Matrix area must be greater than 0");
-  if (heatRejection_ <= 0) fail("Heat rejection must be greater than 0");
+  // The texts name the fields as the editor labels them.
+  if (FiniteField(messages, "Coolant flow rate", massFlowSecondary_) && massFlowSecondary_ <= 0)
+    fail("Coolant flow rate must be greater than 0");
+  const bool height = FiniteField(messages, "Height", matrixHeight_);
+  const bool width = FiniteField(messages, "Width", matrixWidth_);
+  if (height && width && FiniteField(messages, "Face area", matrixArea_) && !(matrixArea_ > 0))
+    fail("Face area must be greater than 0");
+  if (FiniteField(messages, "Heat rejection to coolant", heatRejection_) && heatRejection_ <= 0)
+    fail("Heat rejection to coolant must be greater than 0");
 }
 
 bool CIntercooledHeatExchanger::IsValid(std::string& messages) {
@@ -268,10 +274,7 @@ void CIntercooledHeatExchanger::Draw(DrawingSurface& target, float x, float y, f
   target.Line(px(0.1), py(0.75), px(0.25), py(0.7));
   target.Line(px(0.1), py(0.65), px(0.25), py(0.7));
 
-  target.SetFontBold(true);
-  target.SetForeColor(kBlack);
-  printAt(name_, px(0.5) - target.TextWidth(name_) / 2, py(0.1));
-  target.SetFontBold(false);
+  PrintName(target, name_, px(0.5), py(0.1));
 
   DrawOutletTemperature(target, tOutPrimary_, x, y, S);
   std::string t;

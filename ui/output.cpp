@@ -44,16 +44,37 @@ uint8_t FlagAt(const ox::FlagGrid* grid, int i, int j) {
 uint8_t RangeInputs::ExtrapolatedAt(int i, int j) const { return FlagAt(extrapolated, i, j); }
 uint8_t RangeInputs::FailedAt(int i, int j) const { return FlagAt(failed, i, j); }
 
-std::string MarkReason(const RangeInputs& in, uint8_t extrapolated, uint8_t failed) {
+std::string MarkReason(const RangeInputs& in, int i, int j) {
+  const uint8_t extrapolated = in.ExtrapolatedAt(i, j), failed = in.FailedAt(i, j);
   std::string text;
   if (failed) text = "No solution: " + ox::CEngineCircuit::SolveFailureText(failed);
   if (extrapolated) {
     if (!text.empty()) text += "\n";
     text += "Outside matrix data";
-    const std::vector<std::string> reasons = in.element ? in.element->ExtrapolationOf(extrapolated) : std::vector<std::string>{};
+    const std::vector<std::string> reasons =
+        in.document ? in.document->ChannelExtrapolationAt(in.circuitIndex, in.elementIndex, in.channelIndex, i, j)
+        : in.element ? in.element->ExtrapolationOf(extrapolated)
+                     : std::vector<std::string>{};
     for (std::size_t r = 0; r < reasons.size(); ++r) text += (r ? "; " : ": ") + reasons[r];
   }
   return text;
+}
+
+MarkReasons::MarkReasons(const RangeInputs& in) : in_(in) {
+  if (in.document) sources_ = in.document->ChannelExtrapolationSources(in.circuitIndex, in.elementIndex, in.channelIndex);
+}
+
+const std::string& MarkReasons::At(int i, int j) {
+  const uint8_t clamped = in_.ExtrapolatedAt(i, j), failed = in_.FailedAt(i, j);
+  if (!clamped && !failed) return none_;
+  // The point's failure bits and every clamp bit its reasons are made of.
+  key_.assign(1, static_cast<char>(failed));
+  key_ += static_cast<char>(clamped);
+  for (const ox::FlagGrid* grid : sources_)
+    key_ += static_cast<char>(i < grid->Speeds() && j < grid->Heats() ? grid->At(i, j) : 0);
+  auto found = made_.find(key_);
+  if (found == made_.end()) found = made_.emplace(key_, MarkReason(in_, i, j)).first;
+  return found->second;
 }
 
 TableContent TableFill(const RangeInputs& in) {
@@ -67,7 +88,7 @@ TableContent TableFill(const RangeInputs& in) {
   t.widthTwips.assign(static_cast<std::size_t>(t.cols), 800.0);
   t.mark.assign(static_cast<std::size_t>(t.rows), std::vector<CellMark>(static_cast<std::size_t>(t.cols)));
   t.tip.assign(static_cast<std::size_t>(t.rows), std::vector<std::string>(static_cast<std::size_t>(t.cols)));
-  std::map<int, std::string> reasons;  // one text per combination of notes
+  MarkReasons reasons(in);
   t.widthTwips[0] = 1000.0;
   auto cell = [&t](int r, int c) -> std::string& {
     return t.text[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
@@ -90,10 +111,7 @@ TableContent TableFill(const RangeInputs& in) {
       if (!clamped && !failed) continue;
       const auto row = static_cast<std::size_t>(r + 2), col = static_cast<std::size_t>(i + 1);
       t.mark[row][col] = failed ? CellMark::kFailed : CellMark::kExtrapolated;
-      const int key = clamped << 8 | failed;
-      auto found = reasons.find(key);
-      if (found == reasons.end()) found = reasons.emplace(key, MarkReason(in, clamped, failed)).first;
-      t.tip[row][col] = found->second;
+      t.tip[row][col] = reasons.At(i, in.heatSteps - r);
     }
   return t;
 }
@@ -130,12 +148,29 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
                   in.heatSteps > 0 ? in.heatMin : in.heatMax, in.HeatStep());
     std::vector<std::vector<bool>> clamped(values.size(), std::vector<bool>(values.empty() ? 0 : values[0].size()));
     std::vector<std::vector<bool>> failed = clamped;
+    // The reason of each marked point for its tool tip: the distinct texts, and per point
+    // the number of its text (0 for none).
+    std::vector<QString> texts;
+    std::map<const std::string*, uint16_t> numbers;
+    std::vector<std::vector<uint16_t>> reasonOf(values.size(), std::vector<uint16_t>(values.empty() ? 0 : values[0].size()));
+    MarkReasons reasons(in);
     for (int i = 0; i <= in.speedSteps; ++i)
       for (int j = 0; j <= in.heatSteps; ++j) {
-        clamped[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = in.ExtrapolatedAt(i, j) != 0;
-        failed[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = in.FailedAt(i, j) != 0;
+        const auto si = static_cast<std::size_t>(i), sj = static_cast<std::size_t>(j);
+        clamped[si][sj] = in.ExtrapolatedAt(i, j) != 0;
+        failed[si][sj] = in.FailedAt(i, j) != 0;
+        if (!clamped[si][sj] && !failed[si][sj]) continue;
+        const std::string& reason = reasons.At(i, j);
+        auto found = numbers.find(&reason);
+        if (found == numbers.end()) {
+          if (texts.size() >= 0xFFFF) continue;  // more than any sweep makes: the mark's name alone
+          texts.push_back(QString::fromStdString(reason));
+          found = numbers.emplace(&reason, static_cast<uint16_t>(texts.size())).first;
+        }
+        reasonOf[si][sj] = found->second;
       }
     chart.SetMarks(clamped, failed, kOutsideMatrixData, kNoSolution);
+    chart.SetMarkReasons(std::move(texts), std::move(reasonOf));
     std::string refusal;
     const ox::CChannel& channel = *in.channel;
     const std::vector<double> levels = ContourLevels(channel.Min, channel.Max, channel.ContourStep, &refusal);
@@ -173,7 +208,12 @@ RangeInputs SelectedRange(ox::CCoolingSystem& doc) {
   in.channel = &channel;
   in.values = &doc.Range(circuitIndex, ox::Selection().ElementIndex(doc), channel.Index);
   in.element = &element;
-  in.extrapolated = doc.ExtrapolatedGrid(circuitIndex, ox::Selection().ElementIndex(doc));
+  in.document = &doc;
+  in.circuitIndex = circuitIndex;
+  in.elementIndex = ox::Selection().ElementIndex(doc);
+  in.channelIndex = channel.Index;
+  // A coolant temperature rests on every lookup of its loop, the air side on the element's own.
+  in.extrapolated = doc.ChannelExtrapolatedGrid(circuitIndex, in.elementIndex, channel.Index);
   in.failed = doc.FailedGrid(circuitIndex);
   return in;
 }

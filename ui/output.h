@@ -2,6 +2,7 @@
 // MOutput: what the three views show. RefreshOutput recomputes the document and
 // redraws the System view, the Table and the Range chart with the selected channel.
 #include <exception>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct RangeInputs {
   const ox::FlagGrid* extrapolated = nullptr;
   const ox::FlagGrid* failed = nullptr;
   const ox::CElement* element = nullptr;
+  // The results the channel comes from, and its place in them: where there is a document,
+  // the reasons of a clamped point name the elements whose lookups clamped (for a coolant
+  // temperature any element of the loop); without one, the element's own clamp bits.
+  const ox::CCoolingSystem* document = nullptr;
+  int circuitIndex = 0, elementIndex = 0, channelIndex = 0;
 
   double SpeedStep() const;  // 0 without steps
   double HeatStep() const;
@@ -48,8 +54,25 @@ struct RangeInputs {
 enum class CellMark : uint8_t { kNone, kExtrapolated, kFailed };
 inline constexpr const char* kOutsideMatrixData = "outside matrix data";
 inline constexpr const char* kNoSolution = "no solution";
-// The reason of a marked point: "No solution: ..." and/or "Outside matrix data: ...".
-std::string MarkReason(const RangeInputs& in, uint8_t extrapolated, uint8_t failed);
+// The reason of a marked point at speed step i and heat step j: "No solution: ..."
+// and/or "Outside matrix data: ...".
+std::string MarkReason(const RangeInputs& in, int i, int j);
+
+// The reasons of the marked points of one channel, each distinct text made once: a
+// sweep of a million points has a handful of them.
+class MarkReasons {
+ public:
+  explicit MarkReasons(const RangeInputs& in);
+  // The reason at (i, j); "" where the point is not marked.
+  const std::string& At(int i, int j);
+
+ private:
+  const RangeInputs& in_;
+  std::vector<const ox::FlagGrid*> sources_;  // the grids the reasons depend on
+  std::map<std::string, std::string> made_;
+  std::string key_;
+  const std::string none_;
+};
 
 // The Table view's content: texts by row and column, the fixed rows and columns, and
 // the column widths in twips.

@@ -100,9 +100,20 @@ void QtDrawingSurface::Circle(double cx, double cy, double radius) {
 void QtDrawingSurface::Print(const std::string& text) {
   const QFontMetricsF metrics(font_, painter_.device());
   QPointF at = Map(currentX_, currentY_);
+  if (struck_) {
+    // Grey, and struck through by the font itself, so the line suits the text's size.
+    QFont struckFont = font_;
+    struckFont.setStrikeOut(true);
+    painter_.setFont(struckFont);
+    painter_.setPen(QColor(ox::kGrey.r, ox::kGrey.g, ox::kGrey.b));
+  }
   for (const QString& line : Lines(text)) {
     painter_.drawText(QPointF(at.x(), at.y() + metrics.ascent()), line);
     at.ry() += metrics.height();
+  }
+  if (struck_) {
+    painter_.setFont(font_);
+    ApplyPen();
   }
   // Printing ends the line: the next text goes below it at the left edge.
   currentX_ = scaleLeft_;

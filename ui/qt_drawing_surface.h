@@ -39,6 +39,8 @@ class QtDrawingSurface : public ox::DrawingSurface {
   void LineTo(double x, double y) override;
   void Circle(double cx, double cy, double radius) override;
   void Print(const std::string& text) override;
+  void SetTextStruck(bool struck) override { struck_ = struck; }
+  bool TextStruck() const override { return struck_; }
   double TextWidth(const std::string& text) override;
   double TextHeight(const std::string& text) override;
   void Cls() override;
@@ -64,6 +66,7 @@ class QtDrawingSurface : public ox::DrawingSurface {
   QColor colour_ = Qt::black;
   QFont font_;
   int drawWidth_ = 1;
+  bool struck_ = false;
   double scaleLeft_ = 0, scaleTop_ = 0;
   double currentX_ = 0, currentY_ = 0;
   double lastX_ = 0, lastY_ = 0;

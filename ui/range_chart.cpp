@@ -269,6 +269,8 @@ void RangeChart::SetMarks(const std::vector<std::vector<bool>>& hatched, const s
                           const QString& hatchedName, const QString& blankedName) {
   hatchedPoints_ = hatched;
   blankedPoints_ = blanked;
+  reasonTexts_.clear();  // reasons belong to the marks they were given with
+  reasonOf_.clear();
   hatched_->setName(hatchedName);
   blanked_->setName(blankedName);
 }
@@ -416,9 +418,17 @@ QString RangeChart::ToolTipAt(const QPoint& pos) const {
   auto marked = [i, j](const std::vector<std::vector<bool>>& points) {
     return i < points.size() && j < points[i].size() && points[i][j];
   };
+  const uint16_t reason = i < reasonOf_.size() && j < reasonOf_[i].size() ? reasonOf_[i][j] : 0;
+  if (reason > 0 && reason <= reasonTexts_.size() && (marked(blankedPoints_) || marked(hatchedPoints_)))
+    return tip + "\n" + reasonTexts_[reason - 1u];
   if (marked(blankedPoints_)) tip += "\n(" + blanked_->name() + ")";
   if (marked(hatchedPoints_)) tip += "\n(" + hatched_->name() + ")";
   return tip;
+}
+
+void RangeChart::SetMarkReasons(std::vector<QString> texts, std::vector<std::vector<uint16_t>> numbers) {
+  reasonTexts_ = std::move(texts);
+  reasonOf_ = std::move(numbers);
 }
 
 void RangeChart::mouseMoveEvent(QMouseEvent* event) {

@@ -3,6 +3,7 @@
 // bands between the channel's contour levels, with the contour lines drawn over them
 // and a colour scale beside the plot.
 #include <QString>
+#include <cstdint>
 #include <qcustomplot.h>
 #include <vector>
 
@@ -50,6 +51,9 @@ class RangeChart : public QCustomPlot {
   // each kind with its legend entry when it occurs. Nothing is drawn without marks.
   void SetMarks(const std::vector<std::vector<bool>>& hatched, const std::vector<std::vector<bool>>& blanked,
                 const QString& hatchedName, const QString& blankedName);
+  // Why each marked point is marked, for its tool tip: texts[k - 1] for a point whose
+  // number is k (speed index first); 0 or a point beyond the numbers gives the mark's name.
+  void SetMarkReasons(std::vector<QString> texts, std::vector<std::vector<uint16_t>> numbers);
   int HatchedCount() const;
   int BlankedCount() const;
 
@@ -66,6 +70,8 @@ class RangeChart : public QCustomPlot {
   PointMarks* hatched_ = nullptr;
   PointMarks* blanked_ = nullptr;
   std::vector<std::vector<bool>> hatchedPoints_, blankedPoints_;
+  std::vector<QString> reasonTexts_;
+  std::vector<std::vector<uint16_t>> reasonOf_;
   QCPTextElement* header_ = nullptr;
   QCPTextElement* footer_ = nullptr;
   QString valueName_, valueUnits_;

@@ -369,11 +369,11 @@ TEST_F(DuctedHeatExchangerTest, ValidationReportsEachProblemInOrder) {
   EXPECT_FALSE(dhe.IsValid(messages));
   EXPECT_EQ(CrLfLines(messages), (std::vector<std::string>{
                                       "Hot fluid mass flow must be greater than 0",
-                                      "Matrix area must be greater than 0",
-                                      "Model front blanked pressure must be greater than 0",
-                                      "Model front pressure must be greater than 0",
-                                      "Model air temperature must be greater than 0",
-                                      "Model air speed must be greater than 0",
+                                      "Face area must be greater than 0",
+                                      "Blanked front pressure must be greater than 0",
+                                      "Front pressure must be greater than 0",
+                                      "Tunnel air temperature must be greater than 0",
+                                      "Tunnel velocity must be greater than 0",
                                       "Specific heat capacity of hot fluid must be greater than 0",
                                   }));
 }
@@ -390,7 +390,7 @@ TEST_F(DuctedHeatExchangerTest, ANoneFileOnANewElementSkipsOnlyItsTableScan) {
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "No car pressure drop file is selected");
   EXPECT_EQ(lines[1], "Hot fluid mass flow must be greater than 0");
-  EXPECT_EQ(lines[2], "Matrix area must be greater than 0");
+  EXPECT_EQ(lines[2], "Face area must be greater than 0");
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "An error occurred while testing input data for validity"), 0);
 }
 
@@ -431,7 +431,7 @@ TEST_F(DuctedHeatExchangerTest, NoFileChosenEmptiesTheTablesWithoutAMessage) {
 }
 
 TEST_F(DuctedHeatExchangerTest, ValidationCases) {
-  const std::string angle = "Matrix angle must be between 0 and 90 degrees";
+  const std::string angle = "Angle must be between 0 and 90 degrees";
   const std::string noCar = "No car pressure drop file is selected";
   const std::string noModel = "No model pressure drop file is selected";
   const std::string badHt =
@@ -455,15 +455,29 @@ TEST_F(DuctedHeatExchangerTest, ValidationCases) {
       {"bad model matrix", [](auto& d) { d.SetModelVKQFilename("BAD"); }, {badPd}},
       {"model file empty", [](auto& d) { d.SetModelVKQFilename(""); }, {noModel}},
       {"no hot fluid flow", [](auto& d) { d.SetMassFlowPrimary(0); }, {"Hot fluid mass flow must be greater than 0"}},
-      {"no area", [](auto& d) { d.SetMatrixWidth(0); }, {"Matrix area must be greater than 0"}},
+      {"no area", [](auto& d) { d.SetMatrixWidth(0); }, {"Face area must be greater than 0"}},
       {"front equals blanked", [](auto& d) { d.SetModelPressureFront(700); }, {}},
       {"front above blanked", [](auto& d) { d.SetModelPressureFront(700.5); },
-       {"Model front pressure must be less than or equal to blanked front pressure"}},
+       {"Front pressure must be less than or equal to blanked front pressure"}},
       {"model at 0 deg C", [](auto& d) { d.SetModelAirTemperature(0); },
-       {"Model air temperature must be greater than 0"}},
-      {"no tunnel speed", [](auto& d) { d.SetModelAirSpeed(0); }, {"Model air speed must be greater than 0"}},
+       {"Tunnel air temperature must be greater than 0"}},
+      {"no tunnel speed", [](auto& d) { d.SetModelAirSpeed(0); }, {"Tunnel velocity must be greater than 0"}},
       {"no specific heat", [](auto& d) { d.SetSpecificHeatCapacityPrimary(0); },
        {"Specific heat capacity of hot fluid must be greater than 0"}},
+      // Numbers beyond computing are told by the field's label, and nothing else of them.
+      {"angle not a number", [](auto& d) { d.SetAngle(std::nan("")); }, {"Angle is not a number"}},
+      {"infinite height", [](auto& d) { d.SetMatrixHeight(HUGE_VAL); }, {"Height is not a number"}},
+      {"area beyond the numbers", [](auto& d) { d.SetMatrixWidth(1e305); d.SetMatrixHeight(1e305); },
+       {"Face area is not a number"}},
+      {"tunnel", [](auto& d) { d.SetModelAirSpeed(std::nan("")); d.SetModelAirTemperature(-HUGE_VAL); },
+       {"Tunnel velocity is not a number", "Tunnel air temperature is not a number"}},
+      {"pressures",
+       [](auto& d) {
+         d.SetModelPressureFront(std::nan(""));
+         d.SetModelPressureBack(HUGE_VAL);
+         d.SetModelPressureFrontBlanked(std::nan(""));
+       },
+       {"Front pressure is not a number", "Rear pressure is not a number", "Blanked front pressure is not a number"}},
       // Not validated here.
       {"no back pressure, no air speed, cold inlets",
        [](auto& d) {

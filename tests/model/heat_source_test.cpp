@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -131,6 +134,18 @@ TEST(HeatSource, ValidationMessages) {
     std::string messages = "stale";
     EXPECT_EQ(source.IsValid(messages), c.expected.empty());
     EXPECT_EQ(messages, c.expected);
+  }
+  // A heat that is no number is told by the field's label; an engine block's heat is its
+  // circuit's, checked there.
+  for (bool engine : {false, true}) {
+    CHeatSource source;
+    source.SetMassFlowPrimary(2);
+    source.SetSpecificHeatCapacityPrime(4.2);
+    source.SetIsEngine(engine);
+    source.SetHeatRejection(std::numeric_limits<double>::quiet_NaN());
+    std::string messages;
+    EXPECT_EQ(source.IsValid(messages), engine);
+    EXPECT_EQ(messages, engine ? "" : "Heat rejection to coolant is not a number\r\n");
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -208,17 +211,24 @@ TEST_F(IntercooledHeatExchangerTest, ValidationCases) {
       {"file none", [](auto& i) { i.SetVKQFilename("none"); }, {noFile}},
       {"file empty", [](auto& i) { i.SetVKQFilename(""); }, {noFile}},
       {"two bad rows", [](auto& i) { i.SetVKQFilename("BAD"); }, {badValues, badValues}},
-      {"no coolant flow", [](auto& i) { i.SetMassFlowSecondary(0); }, {"Coolant mass flow must be greater than 0"}},
-      {"no area", [](auto& i) { i.SetMatrixHeight(0); }, {"Matrix area must be greater than 0"}},
-      {"no heat", [](auto& i) { i.SetHeatRejection(0); }, {"Heat rejection must be greater than 0"}},
+      {"no coolant flow", [](auto& i) { i.SetMassFlowSecondary(0); }, {"Coolant flow rate must be greater than 0"}},
+      {"no area", [](auto& i) { i.SetMatrixHeight(0); }, {"Face area must be greater than 0"}},
+      {"no heat", [](auto& i) { i.SetHeatRejection(0); }, {"Heat rejection to coolant must be greater than 0"}},
       {"all three",
        [](auto& i) {
          i.SetMassFlowSecondary(-1);
          i.SetMatrixWidth(0);
          i.SetHeatRejection(-5);
        },
-       {"Coolant mass flow must be greater than 0", "Matrix area must be greater than 0",
-        "Heat rejection must be greater than 0"}},
+       {"Coolant flow rate must be greater than 0", "Face area must be greater than 0",
+        "Heat rejection to coolant must be greater than 0"}},
+      // Numbers beyond computing are told by the field's label, and nothing else of them.
+      {"flow not a number", [](auto& i) { i.SetMassFlowSecondary(std::nan("")); }, {"Coolant flow rate is not a number"}},
+      {"infinite width", [](auto& i) { i.SetMatrixWidth(HUGE_VAL); }, {"Width is not a number"}},
+      {"area beyond the numbers", [](auto& i) { i.SetMatrixWidth(1e305); i.SetMatrixHeight(1e305); },
+       {"Face area is not a number"}},
+      {"heat not a number", [](auto& i) { i.SetHeatRejection(-std::nan("")); },
+       {"Heat rejection to coolant is not a number"}},
       // Not validated here.
       {"primary side", [](auto& i) { i.SetMassFlowPrimary(0); i.SetCoolantTypePrimary(0); }, {}},
   };
@@ -239,8 +249,8 @@ TEST(IntercooledHeatExchangerValidation, WithoutAFileTheOtherChecksStillRun) {
   std::string messages;
   EXPECT_FALSE(ihe.IsValid(messages));
   EXPECT_EQ(CrLfLines(messages),
-            (std::vector<std::string>{"No car heat transfer file is selected", "Coolant mass flow must be greater than 0",
-                                      "Matrix area must be greater than 0", "Heat rejection must be greater than 0"}));
+            (std::vector<std::string>{"No car heat transfer file is selected", "Coolant flow rate must be greater than 0",
+                                      "Face area must be greater than 0", "Heat rejection to coolant must be greater than 0"}));
 }
 
 // A file that failed to load leaves the new element without a table: that scan fails.

@@ -4,6 +4,8 @@
 // points are the same whatever was solved before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,8 +15,10 @@
 #include "model/ducted_heat_exchanger.h"
 #include "model/heat_source.h"
 #include "model/intercooled_heat_exchanger.h"
+#include "numerics/numtext.h"
 #include "numerics/platform.h"
 #include "support/fake_platform.h"
+#include "support/recording_surface.h"
 
 namespace {
 
@@ -153,6 +157,75 @@ TEST_F(SolveFailureTest, AFailureBelowTheDesignPointLeavesItsQueryEmpty) {
   for (int j = 0; j < failed->Heats(); ++j) EXPECT_NE(failed->At(0, j), 0);
   EXPECT_EQ(doc->DesignPointFailure(1), "");
   EXPECT_EQ(doc->DesignPointFailure(2), "");
+}
+
+
+// At a failed design point the drawing shows none of the circuit's values as a result:
+// every value of its elements is printed struck through (grey), the legend says "no
+// solution" with the reason, and names and the circuit's own coolant flow (typed by the
+// user) stay plain. A circuit that has its solution draws as before. On the screen and on
+// the printer alike.
+TEST_F(SolveFailureTest, TheDrawingStrikesThroughTheValuesOfACircuitWithoutASolution) {
+  struct Case {
+    const char* name;
+    std::function<void(CCoolingSystem&)> edit;
+    bool waterFails, oilFails;
+  };
+  const std::vector<Case> cases = {
+      {"as given", [](CCoolingSystem&) {}, false, false},
+      {"coolant flow 0", [](CCoolingSystem& d) { d.Circuit("Water Circuit").MassFlowPrimary = 0; }, true, false},
+      {"car velocity 0", [](CCoolingSystem& d) { d.Environment().AirSpeedMax = 0; }, true, true},
+  };
+  for (const Case& c : cases) {
+    for (bool picture : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (picture ? ", picture" : ", printer"));
+      auto doc = RaceCar();
+      c.edit(*doc);
+      ASSERT_TRUE(doc->Refresh());
+      EXPECT_EQ(!doc->DesignPointFailure(1).empty(), c.waterFails);
+      EXPECT_EQ(!doc->DesignPointFailure(2).empty(), c.oilFails);
+      oxtest::RecordingSurface surface(picture, 40000, 30000);
+      doc->Draw(surface);
+      EXPECT_FALSE(surface.struck) << "the text mode is left as it was found";
+
+      std::vector<std::string> names, flows;
+      for (const char* key : {"Water Circuit", "Oil Circuit"}) {
+        ox::CEngineCircuit& circuit = doc->Circuit(key);
+        names.push_back(circuit.Name());
+        flows.push_back(ox::FormatGeneral(circuit.MassFlowPrimary) + " kg/s");
+        for (const auto& element : circuit.Elements()) names.push_back(element->Name());
+      }
+      auto listed = [](const std::vector<std::string>& list, const std::string& text) {
+        return std::find(list.begin(), list.end(), text) != list.end();
+      };
+      int struck = 0, plainValues = 0;
+      std::string legend;
+      for (const auto& call : surface.Of("Print")) {
+        if (listed(names, call.text) || listed(flows, call.text)) {
+          EXPECT_FALSE(call.struck) << call.text;
+          continue;
+        }
+        const bool value = !call.text.empty() && (std::isdigit(static_cast<unsigned char>(call.text[0])) ||
+                                                  call.text[0] == '-');
+        if (call.struck) {
+          EXPECT_TRUE(value) << call.text;
+          ++struck;
+        } else if (value) {
+          ++plainValues;
+        } else {
+          legend += (legend.empty() ? "" : " ") + call.text;
+        }
+      }
+      const bool anyFails = c.waterFails || c.oilFails;
+      EXPECT_EQ(struck > 0, anyFails);
+      EXPECT_EQ(plainValues > 0, !(c.waterFails && c.oilFails)) << "only a circuit with a solution shows values";
+      for (int circuit : {1, 2}) {
+        const std::string entry = std::string(circuit == 1 ? "Water Circuit" : "Oil Circuit") + ": no solution: " +
+                                  doc->DesignPointFailure(circuit);
+        EXPECT_EQ(legend.find(entry) != std::string::npos, circuit == 1 ? c.waterFails : c.oilFails) << legend;
+      }
+    }
+  }
 }
 
 }  // namespace

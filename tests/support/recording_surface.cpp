@@ -3,7 +3,7 @@
 namespace oxtest {
 
 void RecordingSurface::Log(const std::string& op, std::vector<double> args, const std::string& text) {
-  calls.push_back({op, std::move(args), text, colour, bold});
+  calls.push_back({op, std::move(args), text, colour, bold, struck});
 }
 
 void RecordingSurface::SetDrawWidth(int width) {

@@ -14,6 +14,7 @@ struct DrawCall {
   std::string text;        // printed text, font name
   ox::Rgb colour;          // colour in force at the call
   bool bold = false;       // bold in force at the call
+  bool struck = false;     // struck-through (grey) text in force at the call
 };
 
 class RecordingSurface : public ox::DrawingSurface {
@@ -37,6 +38,8 @@ class RecordingSurface : public ox::DrawingSurface {
   void LineTo(double x, double y) override;
   void Circle(double cx, double cy, double radius) override;
   void Print(const std::string& text) override;
+  void SetTextStruck(bool s) override { struck = s; }
+  bool TextStruck() const override { return struck; }
   double TextWidth(const std::string& text) override;
   double TextHeight(const std::string& text) override;
   void Cls() override;
@@ -50,6 +53,7 @@ class RecordingSurface : public ox::DrawingSurface {
   std::vector<DrawCall> calls;
   ox::Rgb colour;
   bool bold = false;
+  bool struck = false;
   std::string fontName;
   double fontSize = 0;
 

@@ -5,6 +5,8 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 
 #include "model/drawing_surface.h"
 #include "ui/qt_drawing_surface.h"
@@ -85,6 +87,51 @@ TEST(QtDrawingSurface, TextIsMeasuredInTwipsWithTheCurrentFontAndPrintEndsTheLin
   surface.Print("Radiator");
   EXPECT_EQ(surface.CurrentX(), 0);
   EXPECT_NEAR(surface.CurrentY(), 450 + surface.TextHeight("Radiator"), 1e-6);
+}
+
+// Struck text (values without a solution) is grey whatever the colour set, with a line
+// through it; names printed after the mode is switched off take their colour again.
+TEST(QtDrawingSurface, StruckTextIsGreyAndStruckThroughWhateverTheColour) {
+  auto draw = [](bool struck) {
+    QImage image = Canvas(200, 60, 96);
+    QPainter painter(&image);
+    oxui::QtDrawingSurface surface = oxui::QtDrawingSurface::ForDevice(painter, QSizeF(200, 60), true, Qt::white);
+    surface.SetFontName("Arial");
+    surface.SetFontSize(12);
+    surface.SetForeColor(ox::kRed);
+    surface.SetTextStruck(struck);
+    EXPECT_EQ(surface.TextStruck(), struck);
+    surface.SetCurrentX(100);
+    surface.SetCurrentY(100);
+    surface.Print("88.8 C");
+    painter.end();
+    return image;
+  };
+  const QImage plain = draw(false), struck = draw(true);
+  int red = 0, grey = 0, coloured = 0;
+  for (int y = 0; y < struck.height(); ++y)
+    for (int x = 0; x < struck.width(); ++x) {
+      red += IsRed(plain.pixel(x, y));
+      const QRgb p = struck.pixel(x, y);
+      if (p == qRgb(255, 255, 255)) continue;
+      const bool neutral = std::abs(qRed(p) - qGreen(p)) < 8 && std::abs(qGreen(p) - qBlue(p)) < 8;
+      (neutral ? grey : coloured) += 1;
+    }
+  EXPECT_GT(red, 0);
+  EXPECT_GT(grey, 0);
+  EXPECT_EQ(coloured, 0);
+  // The strike: a row of the struck text's box with many more ink pixels than the plain
+  // text has in any row.
+  auto widestRun = [](const QImage& image) {
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      int ink = 0;
+      for (int x = 0; x < image.width(); ++x) ink += image.pixel(x, y) != qRgb(255, 255, 255);
+      most = std::max(most, ink);
+    }
+    return most;
+  };
+  EXPECT_GT(widestRun(struck), widestRun(plain) + 10);
 }
 
 TEST(QtDrawingSurface, ClsClearsAPictureButNotThePrinterPage) {

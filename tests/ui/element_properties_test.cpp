@@ -209,6 +209,19 @@ TEST_F(ElementProperties, LettersAsCoolantFlowWarnAndNoAppliesNothing) {
   EXPECT_NE(ox::Settings().Read(ox::kAppName, "ElementProperties", "Left", "unset"), "unset");
 }
 
+// An element's field whose number is beyond what can be computed with warns by the
+// label on screen, as the environment and circuit fields do; "no" applies nothing.
+TEST_F(ElementProperties, AnElementInputThatIsNoFiniteNumberWarnsByItsLabel) {
+  Open();
+  editor->SelectNode(4);
+  Type("txtWidth", "1e308");
+  Type("txtHeight", "1e308");
+  Button("cmdApply").click();
+  EXPECT_EQ(answers.warnings, 1);
+  EXPECT_NE(answers.report.find("Face area is not a number"), std::string::npos) << answers.report;
+  EXPECT_EQ(ox::App().CurrentSystem.get(), original);
+}
+
 TEST_F(ElementProperties, ApplyHandsACopyToTheMainWindowAndKeepsEditing) {
   Open();
   editor->SelectNode(2);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/channel_selection.h"
+#include "numerics/platform.h"
 #include "model/channel.h"
+#include "model/cooling_system.h"
 #include "model/engine_circuit.h"
 #include "model/range_flags.h"
 #include "support/fake_platform.h"
@@ -167,6 +169,55 @@ TEST_F(RangeOutput, MarkedPointsKeepTheirValuesAndCarryTheirReasons) {
     names << static_cast<QCPPlottableLegendItem*>(chart.legend->item(k))->plottable()->name();
   names.sort();
   EXPECT_EQ(names.join(", ").toStdString(), "no solution, outside matrix data");
+}
+
+// A coolant temperature rests on every lookup of its loop: the race car at 125 m/s takes
+// both radiators beyond their data, and the engine's outlet temperature (the engine looks
+// nothing up) is marked in the Table and the Range chart, each point's reason naming the
+// radiators; a radiator's air outlet is marked by its own lookups only.
+TEST_F(RangeOutput, ACoolantTemperatureIsMarkedWithTheLookupsOfItsWholeLoop) {
+  ox::Options().DataPath = OX_SOURCE_DIR "/data";
+  auto doc = ox::CCoolingSystem::MakeDefault();
+  doc->ReadData(OX_SOURCE_DIR "/examples/race-car.csy");
+  doc->Environment().AirSpeedMax = 125;
+  ASSERT_TRUE(doc->Refresh());
+  auto select = [&](int element, int index) {
+    ox::Selection().ResetSelection(*doc);
+    ox::Selection().SetCircuitIndex(1);
+    ox::Selection().SetElementIndex(static_cast<int16_t>(element));
+    const ox::CChannels& channels = *doc->Circuit("Water Circuit").Item(element).Channels();
+    for (int k = 1; k <= channels.Count(); ++k)
+      if (channels.Item(k).Index == index) ox::Selection().SetChannelKey(channels.Item(k).Key);
+    return oxui::SelectedRange(*doc);
+  };
+  const oxui::RangeInputs engine = select(1, ox::CCoolingSystem::kCoolantTemperatureChannel);
+  const oxui::TableContent t = oxui::TableFill(engine);
+  const auto top = static_cast<std::size_t>(2), last = static_cast<std::size_t>(t.cols - 1);  // full heat, top speed
+  EXPECT_EQ(t.mark[top][last], oxui::CellMark::kExtrapolated);
+  const std::string tip = t.tip[top][last];
+  EXPECT_EQ(tip.rfind("Outside matrix data: Left Radiator: ", 0), 0u) << tip;
+  EXPECT_NE(tip.find("; Right Radiator: "), std::string::npos) << tip;
+  EXPECT_NE(tip.find("referred to 1.225 kg/m3"), std::string::npos) << tip;
+
+  QWidget picture;
+  oxui::RangeChart chart(&picture);
+  chart.resize(700, 500);
+  oxui::FillChart(picture, chart, engine);
+  chart.replot();
+  EXPECT_GT(chart.HatchedCount(), 0);
+  // Just inside the plot's top right corner: the design point is the nearest.
+  const QPoint at(static_cast<int>(chart.xAxis->coordToPixel(engine.speedMax)) - 2,
+                  static_cast<int>(chart.yAxis->coordToPixel(engine.heatMax)) + 2);
+  const std::string chartTip = chart.ToolTipAt(at).toStdString();
+  EXPECT_NE(chartTip.find("\n" + tip), std::string::npos) << chartTip;
+
+  // The radiator's air outlet: its own lookups, its own name.
+  const oxui::RangeInputs air = select(2, 3);
+  const oxui::TableContent a = oxui::TableFill(air);
+  ASSERT_EQ(a.mark[top][last], oxui::CellMark::kExtrapolated);
+  EXPECT_EQ(a.tip[top][last].find("Right Radiator"), std::string::npos) << a.tip[top][last];
+  EXPECT_EQ(a.tip[top][last].rfind("Outside matrix data: Left Radiator: ", 0), 0u) << a.tip[top][last];
+  ox::Selection().Clear();
 }
 
 TEST_F(RangeOutput, HeadingsFilledWhileTheWindowIsDisabledAreNotGreyedAfterwards) {
