@@ -24,6 +24,7 @@
 
 #include "app/app_state.h"
 #include "app/channel_selection.h"
+#include "app/failure_report.h"
 #include "app/settings.h"
 #include "cli/cli_platform.h"
 #include "numerics/error.h"
@@ -164,13 +165,6 @@ int Screenshots(const QString& folder, const QString& file) {
   return failures == 0 ? 0 : 1;
 }
 
-// The reason of a failure for the report's stderr line.
-std::string Reason(const std::exception& e) {
-  if (const auto* ox = dynamic_cast<const ox::OxError*>(&e))
-    return ox->Description() + " (" + std::to_string(ox->Number()) + ", " + ox->Source() + ")";
-  return e.what();
-}
-
 // A batch run's stderr carries only its own failure, not the platform's notes.
 void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
@@ -196,6 +190,7 @@ int Report(const QString& output, const QString& file) {
   int status = 1;
   const std::string path = CommandLineFile(file);
   const std::string target = output.toStdString();
+  const std::string writeFailed = "Could not write the report of " + path + " to " + target;
   try {
     ox::StartUp();
     if (!QFileInfo(QString::fromStdString(path)).isFile()) {
@@ -220,8 +215,11 @@ int Report(const QString& output, const QString& file) {
           app.CurrentSystem->Refresh();
           computed = true;
         } catch (const std::exception& e) {
-          std::fprintf(stderr, "oxtavel: cannot write the report of %s to %s: %s %s\n", path.c_str(), target.c_str(),
-                       oxui::kCalculateFailed, Reason(e).c_str());
+          const auto* ox = dynamic_cast<const ox::OxError*>(&e);
+          std::fprintf(stderr, "oxtavel: %s\n",
+                       ox::FailureReport(writeFailed, ox ? ox->Number() : 51, oxui::CalculateFailure(e),
+                                         ox ? ox->Source() : "CCoolingSystem.Refresh", "", "\n")
+                           .c_str());
         }
         if (computed) {
           oxui::ReportSources sources(*app.CurrentSystem, path);
@@ -231,8 +229,7 @@ int Report(const QString& output, const QString& file) {
       }
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "oxtavel: cannot write the report of %s to %s: %s\n", path.c_str(), target.c_str(),
-                 Reason(e).c_str());
+    std::fprintf(stderr, "oxtavel: %s\n", ox::FailureReport(writeFailed, e, "MReport.PrintReport", target, "\n").c_str());
   }
   std::cerr.flush();
   platform.PrintSummary();

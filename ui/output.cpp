@@ -133,6 +133,30 @@ void FillTable(OutputGrid& grid, const RangeInputs& in) {
   grid.setVisible(true);
 }
 
+namespace {
+// A note under the chart is one text element, which does not wrap by itself: lines of
+// about this many characters fit the window's and the printed chart's width.
+constexpr std::size_t kNoteLineChars = 110;
+
+QString WrappedAtWords(const std::string& text, std::size_t width) {
+  std::string out, line;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line = word;
+    } else {
+      line += (line.empty() ? "" : " ") + word;
+    }
+    at = end + 1;
+  }
+  return QString::fromStdString(out + line);
+}
+}  // namespace
+
 void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
   try {
     if (!in.channel) return;
@@ -179,6 +203,16 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
       note = "No contour levels: " + QString::fromStdString(refusal) + ".";
     else if (levels.empty())
       note = "No contour levels: the channel's minimum is not below its maximum.";
+    // Grey alone does not say why: the count, and the design point's reason where it has
+    // no solution either.
+    const int failedPoints = in.failed ? in.failed->Count() : 0;
+    if (failedPoints > 0) {
+      std::string why = "No solution at " + std::to_string(failedPoints) + " of " +
+                        std::to_string((in.speedSteps + 1) * (in.heatSteps + 1)) + " points";
+      const std::string design = in.document ? in.document->DesignPointFailure(in.circuitIndex) : std::string();
+      if (!design.empty()) why += "; at the design point: " + design;
+      note = WrappedAtWords(why + ".", kNoteLineChars) + (note.isEmpty() ? QString() : "\n" + note);
+    }
     chart.SetLevels(levels, channel.Min, note);
     picRange.setVisible(true);
     chart.SetAxisTitles("Car speed [m/s]", "Heat rejection [kW]");

@@ -159,9 +159,11 @@ TEST_F(RangeOutput, MarkedPointsKeepTheirValuesAndCarryTheirReasons) {
   EXPECT_EQ(chart.HatchedCount(), 0);
   EXPECT_EQ(chart.BlankedCount(), 0);
   EXPECT_FALSE(chart.legend->visible());
+  EXPECT_TRUE(chart.Note().isEmpty());
   oxui::FillChart(picture, chart, in);
   EXPECT_EQ(chart.HatchedCount(), 1);
   EXPECT_EQ(chart.BlankedCount(), 1);
+  EXPECT_EQ(chart.Note().toStdString(), "No solution at 1 of 4 points.");
   EXPECT_TRUE(chart.legend->visible());
   ASSERT_EQ(chart.legend->itemCount(), 2);
   QStringList names;
