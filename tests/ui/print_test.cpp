@@ -542,12 +542,12 @@ TEST_F(HeadlessReport, FailuresExitWithTheReasonAndLeaveNoFile) {
   } cases[] = {
       {{"--report", QString::fromStdString(pdf), QString::fromStdString(dir.File("none.csy"))}, "no such file"},
       {{"--report", QString::fromStdString(dir.File("no folder/out.pdf")), OX_SOURCE_DIR "/examples/race-car.csy"},
-       "Cannot write"},
+       "out.pdf: the folder "},
       {{"--report", QString::fromStdString(pdf)}, "Usage:"},
       // The calculation's own reason, named once.
       {{"--report", QString::fromStdString(pdf), OX_SOURCE_DIR "/tests/fixtures/robustness/race-car-1001.csy"},
-       "could not be calculated. The number of steps in the speed range must not be greater than 1000 (5, "
-       "CCoolingSystem.Refresh)\n"},
+       "could not be calculated. The number of steps in the speed range must not be greater than 1000.\n"
+       "Details: error 5, CCoolingSystem.Refresh\n"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunProgram(OX_UI_PATH, c.args);
@@ -597,8 +597,9 @@ TEST_F(HeadlessReport, TargetsThatAreNotPlainFilesAreWrittenThroughOrRefused) {
     QString file;
     std::string reason;
   } cases[] = {
-      {full, race, "Cannot write " + full + ": No space left on device"},
-      {folder, race, "Cannot write " + folder + ": it is a folder, not a file"},
+      // A sentence naming the target and the reason; the details on the next line.
+      {full, race, " to " + full + ": No space left on device.\nDetails: error 75, "},
+      {folder, race, " to " + folder + ": it is a folder, not a file.\nDetails: error 75, "},
       {link, OX_SOURCE_DIR "/tests/fixtures/refusals/no-elements.csy",
        "neither the water circuit nor the oil circuit holds an element, so there is nothing to calculate or print. "
        "Add heat sources and heat exchangers in System Properties"},
@@ -634,7 +635,7 @@ TEST_F(HeadlessReport, AFullDiskIsAnErrorAndKeepsTheEarlierReport) {
   const ProgramRun run =
       RunProgram(OX_UI_PATH, {"--report", QString::fromStdString(out), OX_SOURCE_DIR "/examples/race-car.csy"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("Cannot write " + out + ": No space left on device"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(" to " + out + ": No space left on device."), std::string::npos) << run.err;
   EXPECT_EQ(oxtest::ReadAll(out), std::string(10000, 'e'));
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
