@@ -23,6 +23,8 @@
 #include "ui/frm_main.h"
 #include "ui/frm_warn.h"
 #include "ui/output.h"
+#include "ui/output_grid.h"
+#include "ui/range_chart.h"
 
 namespace {
 
@@ -102,6 +104,43 @@ BENCHMARK(EditorApply)
     ->ArgsProduct({{0, 50}, {ox::kViewRange, ox::kViewSystem, ox::kViewTable}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The Table and the Range chart filled for a channel marked at every point through its
+// loop: the race car at 125 m/s (both radiators beyond their data) at n x n steps, the
+// engine's outlet temperature selected (1: marked through the loop, each point's reason
+// naming both radiators), or the left radiator's air outlet temperature (0: marked by
+// its own lookups). The distinct reason texts are made once.
+void LoopMarkedFill(benchmark::State& state) {
+  const int grid = static_cast<int>(state.range(0));
+  const int element = state.range(1) ? 1 : 2;
+  const int wanted = state.range(1) ? ox::CCoolingSystem::kCoolantTemperatureChannel : 3;
+  auto race = ox::CCoolingSystem::MakeDefault();
+  race->ReadData(OX_SOURCE_DIR "/examples/race-car.csy");
+  race->Environment().AirSpeedMax = 125;
+  race->Environment().AirSpeedMinPC = 90;
+  race->Environment().RangeSpeedSteps = static_cast<int16_t>(grid);
+  race->Environment().RangeHeatSteps = static_cast<int16_t>(grid);
+  if (!race->Refresh()) state.SkipWithError("sweep failed");
+  ox::Selection().ResetSelection(*race);
+  ox::Selection().SetCircuitIndex(1);
+  ox::Selection().SetElementIndex(static_cast<int16_t>(element));
+  const ox::CChannels& channels = *race->Circuit("Water Circuit").Item(element).Channels();
+  for (int k = 1; k <= channels.Count(); ++k)
+    if (channels.Item(k).Index == wanted)
+      ox::Selection().SetChannelKey(channels.Item(k).Key);
+  const oxui::RangeInputs in = oxui::SelectedRange(*race);
+  oxui::OutputGrid table;
+  QWidget picture;
+  oxui::RangeChart chart(&picture);
+  chart.resize(900, 600);
+  for (auto _ : state) {
+    oxui::FillTable(table, in);
+    oxui::FillChart(picture, chart, in);
+  }
+  state.counters["marked"] = in.extrapolated ? in.extrapolated->Count() : 0;
+  ox::Selection().Clear();
+}
+BENCHMARK(LoopMarkedFill)->ArgsProduct({{50, 300}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -121,13 +121,21 @@ void FillTable(OutputGrid& grid, const RangeInputs& in) {
   grid.setUpdatesEnabled(false);
   grid.Reset(t.rows, t.cols, t.fixedRows, t.fixedCols);
   for (int c = 0; c < t.cols; ++c) grid.SetColumnWidthTwips(c, t.widthTwips[static_cast<std::size_t>(c)]);
+  // Neighbouring cells mostly share their reason, a text of some hundred characters where
+  // a loop's elements are named: each run of one text is converted once.
+  std::string lastTip;
+  QString tip;
   for (int r = 0; r < t.rows; ++r)
     for (int c = 0; c < t.cols; ++c) {
       grid.SetText(r, c, QString::fromStdString(t.At(r, c)));
       const CellMark mark = t.mark[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-      if (mark != CellMark::kNone)
-        grid.SetMark(r, c, mark == CellMark::kFailed,
-                     QString::fromStdString(t.tip[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
+      if (mark == CellMark::kNone) continue;
+      const std::string& reason = t.tip[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+      if (reason != lastTip || tip.isNull()) {
+        lastTip = reason;
+        tip = QString::fromStdString(reason);
+      }
+      grid.SetMark(r, c, mark == CellMark::kFailed, tip);
     }
   grid.setUpdatesEnabled(true);
   grid.setVisible(true);
