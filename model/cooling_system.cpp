@@ -339,10 +339,10 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
   {
     int index = 0;
     for (auto& item : items_)
-      if (dynamic_cast<CEngineCircuit*>(item.get())) {
+      if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) {
         const std::string failure = DesignPointFailure(++index);
         circuitFailed.push_back(!failure.empty());
-        if (failure.empty()) continue;
+        if (failure.empty() || circuit->Count() == 0) continue;  // an empty circuit is not drawn
         entries.push_back(item->Name() + ": " + kNoSolutionText + ": " + failure);
         entryFailed.push_back(true);
       }
