@@ -280,13 +280,18 @@ int main(int argc, char** argv) {
     return Report(args[2], args[3]);
   }
 
-  oxui::QtPlatform platform;
-  ox::SetPlatform(&platform);
   if (args.size() >= 3 && args[1] == "--screenshots") {
+    // A batch run: a message (a file that cannot be read or calculated) goes to stderr
+    // instead of a box that no one would close.
+    ox::cli::CliPlatform quiet(&std::cerr);
+    ox::SetPlatform(&quiet);
     const int result = Screenshots(args[2], args.size() >= 4 ? args[3] : QString());
+    quiet.PrintSummary();
     ox::SetPlatform(nullptr);
     return result;
   }
+  oxui::QtPlatform platform;
+  ox::SetPlatform(&platform);
 
   int status = 0;
   {
