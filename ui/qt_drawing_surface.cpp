@@ -100,21 +100,23 @@ void QtDrawingSurface::Circle(double cx, double cy, double radius) {
 void QtDrawingSurface::Print(const std::string& text) {
   const QFontMetricsF metrics(font_, painter_.device());
   QPointF at = Map(currentX_, currentY_);
-  if (struck_) {
-    // Grey, and struck through by the font itself, so the line suits the text's size.
-    QFont struckFont = font_;
-    struckFont.setStrikeOut(true);
-    painter_.setFont(struckFont);
-    painter_.setPen(QColor(ox::kGrey.r, ox::kGrey.g, ox::kGrey.b));
-  }
+  if (struck_) painter_.setPen(QColor(ox::kGrey.r, ox::kGrey.g, ox::kGrey.b));
   for (const QString& line : Lines(text)) {
-    painter_.drawText(QPointF(at.x(), at.y() + metrics.ascent()), line);
+    const QPointF baseline(at.x(), at.y() + metrics.ascent());
+    painter_.drawText(baseline, line);
+    if (struck_) {
+      // The strike is drawn as a line of the font's own position and weight, not as a
+      // font property, which an SVG file would not keep.
+      QPen strike(QColor(ox::kGrey.r, ox::kGrey.g, ox::kGrey.b));
+      strike.setWidthF(std::max(metrics.lineWidth(), 1.0));
+      painter_.setPen(strike);
+      const double y = baseline.y() - metrics.strikeOutPos();
+      painter_.drawLine(QPointF(baseline.x(), y), QPointF(baseline.x() + metrics.horizontalAdvance(line), y));
+      painter_.setPen(QColor(ox::kGrey.r, ox::kGrey.g, ox::kGrey.b));
+    }
     at.ry() += metrics.height();
   }
-  if (struck_) {
-    painter_.setFont(font_);
-    ApplyPen();
-  }
+  if (struck_) ApplyPen();
   // Printing ends the line: the next text goes below it at the left edge.
   currentX_ = scaleLeft_;
   currentY_ += TextHeight(text);

@@ -2,9 +2,11 @@
 // widths, text metrics, clearing; and the System view drawn to the document's scale.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QSvgGenerator>
 #include <algorithm>
 #include <cstdlib>
 
@@ -132,6 +134,23 @@ TEST(QtDrawingSurface, StruckTextIsGreyAndStruckThroughWhateverTheColour) {
     return most;
   };
   EXPECT_GT(widestRun(struck), widestRun(plain) + 10);
+
+  // The strike is a line of its own, so an exported SVG keeps it (a font's strike-out
+  // is lost there).
+  QBuffer svg;
+  svg.open(QIODevice::WriteOnly);
+  QSvgGenerator generator;
+  generator.setOutputDevice(&svg);
+  generator.setSize(QSize(200, 60));
+  {
+    QPainter painter(&generator);
+    oxui::QtDrawingSurface surface = oxui::QtDrawingSurface::ForDevice(painter, QSizeF(200, 60), false, Qt::white);
+    surface.SetTextStruck(true);
+    surface.Print("88.8 C");
+  }
+  const QString written = QString::fromUtf8(svg.data());
+  EXPECT_TRUE(written.contains("88.8 C"));
+  EXPECT_TRUE(written.contains("stroke=\"#808080\"")) << written.toStdString();
 }
 
 TEST(QtDrawingSurface, ClsClearsAPictureButNotThePrinterPage) {
