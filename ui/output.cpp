@@ -47,7 +47,12 @@ uint8_t RangeInputs::FailedAt(int i, int j) const { return FlagAt(failed, i, j);
 std::string MarkReason(const RangeInputs& in, int i, int j) {
   const uint8_t extrapolated = in.ExtrapolatedAt(i, j), failed = in.FailedAt(i, j);
   std::string text;
-  if (failed) text = "No solution: " + ox::CEngineCircuit::SolveFailureText(failed);
+  // The sweep keeps a failure's kind at every point, its words (the elements and why)
+  // at the design point.
+  const std::string design = failed && in.document && i == in.speedSteps && j == in.heatSteps
+                                 ? in.document->DesignPointFailure(in.circuitIndex)
+                                 : std::string();
+  if (failed) text = "No solution: " + (design.empty() ? ox::CEngineCircuit::SolveFailureText(failed) : design);
   if (extrapolated) {
     if (!text.empty()) text += "\n";
     text += "Outside matrix data";
@@ -70,6 +75,7 @@ const std::string& MarkReasons::At(int i, int j) {
   // The point's failure bits and every clamp bit its reasons are made of.
   key_.assign(1, static_cast<char>(failed));
   key_ += static_cast<char>(clamped);
+  key_ += static_cast<char>(i == in_.speedSteps && j == in_.heatSteps);  // the design point's own words
   for (const ox::FlagGrid* grid : sources_)
     key_ += static_cast<char>(i < grid->Speeds() && j < grid->Heats() ? grid->At(i, j) : 0);
   auto found = made_.find(key_);

@@ -78,6 +78,8 @@ TEST_F(FailedDesignPoint, EveryViewMarksTheValuesAndSaysWhy) {
         EXPECT_TRUE(table.item(r, col)->font().strikeOut()) << r << "," << col;
         EXPECT_EQ(table.item(r, col)->toolTip().toStdString().rfind("No solution: ", 0), 0u);
       }
+    // The design point (top right: full heat, top speed) in the elements' own words.
+    EXPECT_EQ(table.item(2, table.columnCount() - 1)->toolTip().toStdString(), "No solution: " + failure);
     window->ToggleViews(ox::kViewSystem);
   }
 }
