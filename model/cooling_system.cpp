@@ -1,10 +1,12 @@
 #include "model/cooling_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/element.h"
 #include "model/file_kind.h"
 #include "numerics/checked.h"
+#include "numerics/numtext.h"
 #include "numerics/platform.h"
 #include "store/atomic_write.h"
 #include "store/data_file.h"
@@ -227,6 +229,12 @@ std::string CCoolingSystem::DesignPointFailure(int circuit) const {
   return designFailures_[static_cast<std::size_t>(circuit)];
 }
 
+const CircuitLimits* CCoolingSystem::Limits(int circuit) const {
+  if (circuit < 1 || static_cast<std::size_t>(circuit) >= limits_.size()) return nullptr;
+  const CircuitLimits& limits = limits_[static_cast<std::size_t>(circuit)];
+  return limits.hottest.empty() ? nullptr : &limits;
+}
+
 std::unique_ptr<CCoolingSystem> CCoolingSystem::Clone() const {
   auto copy = std::make_unique<CCoolingSystem>();
   // The environment goes first, whatever order a file gave the items, so that every
@@ -240,6 +248,8 @@ std::unique_ptr<CCoolingSystem> CCoolingSystem::Clone() const {
   copy->zero_ = zero_;
   copy->flags_ = flags_;
   copy->designFailures_ = designFailures_;
+  copy->limits_ = limits_;
+  copy->operatingResults_ = operatingResults_;
   return copy;
 }
 
@@ -265,6 +275,19 @@ bool CCoolingSystem::IsValid(std::string& messages) {
             own += e.Description() + kCrLf;
             valid = false;
           }
+        }
+      }
+      // A limit the coolant cannot stay under even with the engine off.
+      if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get()); circuit && circuit->CoolantLimit) {
+        const double limit = *circuit->CoolantLimit;
+        const double air = Environment().AirTemperature;
+        if (!std::isfinite(limit)) {
+          own += std::string("Coolant limit is not a number") + kCrLf;
+          valid = false;
+        } else if (!(limit > air)) {
+          own += "Coolant limit " + FormatGeneral(limit) + " deg C is not above the air temperature " +
+                 FormatGeneral(air) + " deg C" + kCrLf;
+          valid = false;
         }
       }
       if (!valid) messages += item->Name() + ": " + kCrLf + own + kCrLf;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/design_limits.h"
 #include "model/document_item.h"
 #include "model/drawing_surface.h"
 #include "model/engine_circuit.h"
@@ -103,6 +104,12 @@ class CCoolingSystem {
   // mean nothing: views show the circuit as "no solution: " + this text.
   std::string DesignPointFailure(int circuit) const;
 
+  // The figures of a circuit's coolant limit worked out by the last sweep (circuit 1 or
+  // 2); nullptr where the last sweep made none (no sweep, no such circuit).
+  const CircuitLimits* Limits(int circuit) const;
+  // The operating points as the last sweep solved them, in the environment's order.
+  const std::vector<OperatingPointResult>& OperatingResults() const { return operatingResults_; }
+
   // A deep copy with the results. The environment goes first whatever the order here.
   std::unique_ptr<CCoolingSystem> Clone() const;
   bool IsValid(std::string& messages);
@@ -131,6 +138,8 @@ class CCoolingSystem {
   RangeGrid zero_;  // what Range answers for a channel slot without a grid
   RangeFlags flags_;
   std::vector<std::string> designFailures_;  // [circuit 0..2], see DesignPointFailure
+  std::vector<CircuitLimits> limits_;          // [circuit 0..2], see Limits
+  std::vector<OperatingPointResult> operatingResults_;
 };
 
 }  // namespace ox

@@ -18,6 +18,7 @@ namespace ox {
 namespace {
 
 constexpr const char* kNotFound = "NotFound";
+constexpr const char* kCoolantLimitTag = ":COOLANT LIMIT";
 // First guess of the loop inlet temperature, deg C.
 constexpr float kFirstGuess = 85.0f;
 
@@ -272,6 +273,7 @@ std::unique_ptr<CEngineCircuit> CEngineCircuit::Clone() const {
   copy->MassFlowPrimary = MassFlowPrimary;
   copy->SetName(name_);
   copy->TInAir = TInAir;
+  copy->CoolantLimit = CoolantLimit;
   for (const auto& element : elements_) copy->Add(element->Clone());
   return copy;
 }
@@ -289,6 +291,7 @@ std::unique_ptr<CEngineCircuit> CEngineCircuit::CopyForSweep() const {
   copy->HeatRejection = HeatRejection;
   copy->TInAir = TInAir;
   copy->AirSpeed = AirSpeed;
+  copy->CoolantLimit = CoolantLimit;
   copy->ductCount_ = ductCount_;
   copy->intercoolerCount_ = intercoolerCount_;
   copy->engineCount_ = engineCount_;
@@ -348,6 +351,7 @@ void CEngineCircuit::GetPrintData(std::string& text) {
     lines += "\tDescription = " + description_ + kCrLf;
     lines += "\tHeat rejection to coolant = " + FormatGeneral(HeatRejection) + " [kW]" + kCrLf;
     lines += "\tCoolant flow rate = " + FormatGeneral(MassFlowPrimary) + " [kg/s]" + kCrLf;
+    if (CoolantLimit) lines += "\tCoolant limit = " + FormatGeneral(*CoolantLimit) + " [deg C]" + kCrLf;
     lines += kCrLf;
     for (auto& element : elements_) {
       element->GetPrintData(lines);
@@ -412,6 +416,8 @@ void CEngineCircuit::ReadData(const std::string& fileName, const std::string& se
     MassFlowPrimary = store.GetNumber(section + ":MASS FLOW PRIME");
     name_ = store.GetText(section + ":NAME");
     TInAir = store.GetNumber(section + ":T IN COLD");
+    CoolantLimit.reset();
+    if (store.HasKey(section + kCoolantLimitTag)) CoolantLimit = store.GetNumber(section + kCoolantLimitTag);
 
     Clear();
     for (int n = 1;; ++n) {
@@ -447,6 +453,7 @@ void CEngineCircuit::WriteData(const std::string& fileName, const std::string& s
     store.SetValue(section + ":MASS FLOW PRIME", MassFlowPrimary);
     store.SetValue(section + ":NAME", name_);
     store.SetValue(section + ":T IN COLD", TInAir);
+    if (CoolantLimit) store.SetValue(section + kCoolantLimitTag, *CoolantLimit);
     store.SaveFile(fileName, true);
 
     int n = 0;

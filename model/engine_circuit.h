@@ -2,6 +2,7 @@
 // One closed coolant loop (water or oil) through an ordered chain of elements.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ class CEngineCircuit : public CDocumentItem {
   double HeatRejection = 0;     // kW
   double TInAir = 0;            // deg C
   double AirSpeed = 0;          // m/s
+  // The highest coolant temperature allowed anywhere in the loop (its top tank), deg C;
+  // none when unset. Stored only when set, so that a file without one reads and writes
+  // as it always did.
+  std::optional<double> CoolantLimit;
 
   // Appends the element under a fresh key ("Duct 1", "Engine Block 2", ...), names it
   // after the key when unnamed, builds, and returns it (nullptr for a foreign object).
