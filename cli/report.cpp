@@ -18,6 +18,7 @@
 #include <exception>
 #include <sstream>
 
+#include "app/limit_summary.h"
 #include "model/cooling_system.h"
 #include "model/ducted_heat_exchanger.h"
 #include "model/engine_circuit.h"
@@ -586,6 +587,100 @@ std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {
   }
   if (!marks.str().empty()) out << "\nOutside matrix data or without a solution:\n" << marks.str();
   return out.str();
+}
+
+namespace {
+
+// Whether every limit holds at the design point and at every operating point.
+bool LimitsHold(const CCoolingSystem& doc) {
+  for (int c = 1; c <= 2; ++c)
+    if (const CircuitLimits* limits = doc.Limits(c); limits && limits->limit && !limits->design.Holds()) return false;
+  for (const OperatingPointResult& point : doc.OperatingResults())
+    if (!point.Pass()) return false;
+  return true;
+}
+
+double TopSpeed(const CCoolingSystem& doc) {
+  const CEnvironment* env = FindEnvironment(doc);
+  return env ? env->AirSpeedMax : 0;
+}
+
+}  // namespace
+
+std::string CheckReport(const RunRecord& run, const CCoolingSystem& doc, bool& holds) {
+  std::ostringstream out;
+  out << "Cooling system: " << run.file << "\n";
+  if (!run.calculationError.empty()) out << "Calculation failed: " << run.calculationError << "\n";
+  int index = 0, limited = 0;
+  for (const CEngineCircuit* circuit : Circuits(doc)) {
+    ++index;
+    if (circuit->Elements().empty()) continue;
+    const CircuitLimits* limits = doc.Limits(index);
+    if (!circuit->CoolantLimit || !limits) {
+      out << "\n" << circuit->Name() << ": no coolant limit";
+      if (limits && limits->design.solved) out << " (hottest coolant " << OneDecimal(limits->design.hottest) << " deg C)";
+      out << "\n";
+      continue;
+    }
+    ++limited;
+    out << "\n" << circuit->Name() << ": " << (limits->design.Holds() ? "holds" : "DOES NOT HOLD")
+        << " at the design point\n";
+    for (const std::string& line : LimitSummaryLines(*limits, TopSpeed(doc), "deg C")) out << "  " << line << "\n";
+  }
+  const auto& points = doc.OperatingResults();
+  if (!points.empty()) {
+    out << "\nOperating points:\n";
+    for (const OperatingPointResult& p : points) {
+      out << "  " << p.name << " (" << ForPeople(p.airSpeed) << " m/s, " << ForPeople(p.heatRejectionPC) << " %, "
+          << ForPeople(p.airTemperature) << " deg C): " << (p.Pass() ? "pass" : "FAIL") << "\n";
+      for (const OperatingPointCircuit& c : p.circuits) {
+        const LimitFigures& f = c.figures;
+        out << "    " << c.name << ": ";
+        if (!f.solved) {
+          out << "no solution (" << f.failure << ")";
+        } else {
+          out << "hottest coolant " << OneDecimal(f.hottest) << " deg C";
+          if (c.limit) {
+            out << ", limit " << FormatGeneral(*c.limit) << " deg C, margin " << OneDecimal(f.margin) << " K, ambient limit ";
+            out << (f.ambientMark == AmbientMark::None ? OneDecimal(f.ambientLimit) + " deg C" : AmbientMarkText(f.ambientMark));
+          }
+        }
+        out << (c.limit ? (c.Pass() ? ": pass" : ": FAIL") : "") << "\n";
+      }
+    }
+  }
+  holds = LimitsHold(doc);
+  out << "\n";
+  if (limited == 0 && points.empty())
+    out << "No coolant limits are set: nothing to check\n";
+  else
+    out << (holds ? "Every limit holds" : "A limit does not hold") << "\n";
+  return out.str();
+}
+
+void WriteCheckJson(std::ostream& out, const RunRecord& run, const CCoolingSystem& doc, bool& holds) {
+  holds = LimitsHold(doc);
+  Json root = Json::object();
+  root["file"] = run.file;
+  root["valid"] = run.valid;
+  root["messages"] = run.messages;
+  if (!run.calculationError.empty()) root["calculation_error"] = run.calculationError;
+  Json circuits = Json::array();
+  int index = 0;
+  for (const CEngineCircuit* circuit : Circuits(doc)) {
+    ++index;
+    Json c = Json::object();
+    c["index"] = index;
+    c["name"] = circuit->Name();
+    c["coolant_limit"] = NumberOrNull(circuit->CoolantLimit.has_value(), circuit->CoolantLimit.value_or(0));
+    const CircuitLimits* limits = doc.Limits(index);
+    c["summary"] = limits && limits->limit ? SummaryObject(*limits) : Json();
+    circuits.push_back(std::move(c));
+  }
+  root["circuits"] = std::move(circuits);
+  root["operating_points"] = OperatingPointsArray(doc);
+  root["holds"] = holds;
+  out << root.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
 }
 
 std::string ValidationReport(const RunRecord& run) {
