@@ -156,7 +156,8 @@ bool StoreEnvironmentPage(const EnvironmentPage& page, const EnvironmentPage& lo
 }
 
 CircuitPage LoadCircuitPage(const CEngineCircuit& circuit) {
-  return {circuit.Name(), circuit.Description(), Text(circuit.HeatRejection), Text(circuit.MassFlowPrimary)};
+  return {circuit.Name(), circuit.Description(), Text(circuit.HeatRejection), Text(circuit.MassFlowPrimary),
+          circuit.CoolantLimit ? Text(*circuit.CoolantLimit) : std::string()};
 }
 
 bool StoreCircuitPage(const CircuitPage& page, const CircuitPage& loaded, CEngineCircuit& circuit) {
@@ -169,6 +170,15 @@ bool StoreCircuitPage(const CircuitPage& page, const CircuitPage& loaded, CEngin
                  [&](double v) { circuit.HeatRejection = v; });
   changed |= Put(page.massFlow != loaded.massFlow, circuit.MassFlowPrimary, ToNumber(page.massFlow),
                  [&](double v) { circuit.MassFlowPrimary = v; });
+  if (page.coolantLimit != loaded.coolantLimit) {
+    // An empty field (blanks only) takes the limit away.
+    const bool blank = page.coolantLimit.find_first_not_of(" \t") == std::string::npos;
+    const std::optional<double> limit = blank ? std::nullopt : std::optional<double>(ToNumber(page.coolantLimit));
+    if (limit != circuit.CoolantLimit) {
+      circuit.CoolantLimit = limit;
+      changed = true;
+    }
+  }
   return changed;
 }
 

@@ -97,6 +97,7 @@ bool StoreEnvironmentPage(const EnvironmentPage& page, const EnvironmentPage& lo
 
 struct CircuitPage {
   std::string name, description, heatRejection, massFlow;
+  std::string coolantLimit;  // deg C; empty for no limit
 };
 CircuitPage LoadCircuitPage(const CEngineCircuit& circuit);
 bool StoreCircuitPage(const CircuitPage& page, const CircuitPage& loaded, CEngineCircuit& circuit);

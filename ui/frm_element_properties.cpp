@@ -201,6 +201,8 @@ QWidget* frmElementProperties::BuildCircuitPage() {
   txtDescriptionEngine_ = rows.Row<QLineEdit>("Description:", "txtDescriptionEngine");
   txtHR_ = rows.Row<NumericField>("Heat rejection to coolant:", "txtHR", "kW");
   txtMassflowW_ = rows.Row<NumericField>("Coolant flow rate:", "txtMassflowW", "kg/s");
+  txtCoolantLimit_ = rows.Row<NumericField>("Coolant limit:", "txtCoolantLimit", "deg C");
+  txtCoolantLimit_->setToolTip("The highest coolant temperature allowed anywhere in the loop (top tank); empty for no limit");
   auto* layout = new QVBoxLayout(page);
   layout->addLayout(rows.Layout());
   layout->addStretch();
@@ -489,6 +491,7 @@ void frmElementProperties::ShowPage() {
       txtDescriptionEngine_->setText(Q(p.description));
       txtHR_->setText(Q(p.heatRejection));
       txtMassflowW_->setText(Q(p.massFlow));
+      txtCoolantLimit_->setText(Q(p.coolantLimit));
       break;
     }
     case ox::kPageDucted: {
@@ -572,6 +575,7 @@ bool frmElementProperties::StorePage() {
       p.description = Typed(txtDescriptionEngine_, shown.description);
       p.heatRejection = Typed(txtHR_, shown.heatRejection);
       p.massFlow = Typed(txtMassflowW_, shown.massFlow);
+      p.coolantLimit = Typed(txtCoolantLimit_, shown.coolantLimit);
       changed = ox::StoreCircuitPage(p, shown, *editObject_.circuit);
       loadedCircuit_ = p;
       break;

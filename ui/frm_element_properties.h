@@ -124,7 +124,7 @@ class frmElementProperties : public QDialog {
   NumericField *txtHMinPC_ = nullptr, *txtHSteps_ = nullptr;
   // Page 1, circuit.
   QLineEdit *txtNameCircuit_ = nullptr, *txtDescriptionEngine_ = nullptr;
-  NumericField *txtHR_ = nullptr, *txtMassflowW_ = nullptr;
+  NumericField *txtHR_ = nullptr, *txtMassflowW_ = nullptr, *txtCoolantLimit_ = nullptr;
   // Page 2, ducted heat exchanger.
   QLineEdit *txtNameDHE_ = nullptr, *txtDescriptionDHE_ = nullptr;
   NumericField *txtAngle_ = nullptr, *txtHeight_ = nullptr, *txtWidth_ = nullptr;

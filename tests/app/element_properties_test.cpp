@@ -148,6 +148,32 @@ TEST_F(PagesTest, CircuitLettersAsFlowStoreZero) {
   EXPECT_EQ(circuit.MassFlowPrimary, 0);
 }
 
+TEST_F(PagesTest, CircuitCoolantLimitEmptyMeansNone) {
+  ox::CEngineCircuit circuit;
+  EXPECT_EQ(ox::LoadCircuitPage(circuit).coolantLimit, "");
+  struct Case {
+    std::string typed;
+    std::optional<double> stored;
+    bool changed;
+  } cases[] = {{"105", 105, true}, {"", std::nullopt, false}, {"  ", std::nullopt, false}, {"110.5", 110.5, true}};
+  for (const Case& c : cases) {
+    ox::CEngineCircuit edited;
+    ox::CircuitPage page = ox::LoadCircuitPage(edited);
+    const ox::CircuitPage loaded = page;
+    page.coolantLimit = c.typed;
+    EXPECT_EQ(ox::StoreCircuitPage(page, loaded, edited), c.changed) << c.typed;
+    EXPECT_EQ(edited.CoolantLimit, c.stored) << c.typed;
+  }
+  // Emptying the field of a circuit with a limit takes the limit away.
+  circuit.CoolantLimit = 105;
+  ox::CircuitPage page = ox::LoadCircuitPage(circuit);
+  EXPECT_EQ(page.coolantLimit, "105");
+  const ox::CircuitPage loaded = page;
+  page.coolantLimit = "";
+  EXPECT_TRUE(ox::StoreCircuitPage(page, loaded, circuit));
+  EXPECT_FALSE(circuit.CoolantLimit);
+}
+
 TEST_F(PagesTest, DuctedPageShowsMillimetresAndStoresMetres) {
   ox::CDuctedHeatExchanger dhe;
   dhe.SetName("Radiator");
