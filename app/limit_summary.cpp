@@ -2,33 +2,11 @@
 
 #include <cmath>
 
+#include "model/cooling_system.h"
+#include "model/element.h"
 #include "numerics/numtext.h"
 
 namespace ox {
-
-std::string OneDecimal(double value) { return FormatNumber(value, "0.0"); }
-
-std::vector<std::string> LimitSummaryLines(const CircuitLimits& limits, double topSpeed, const std::string& degree) {
-  std::vector<std::string> lines;
-  if (!limits.limit) return lines;
-  const LimitFigures& d = limits.design;
-  lines.push_back("Coolant limit " + FormatGeneral(*limits.limit) + " " + degree);
-  if (!d.solved) {
-    lines.push_back("No solution at the design point");
-  } else {
-    lines.push_back("Hottest coolant " + OneDecimal(d.hottest) + " " + degree);
-    lines.push_back("Margin " + OneDecimal(d.margin) + " K");
-    lines.push_back(d.ambientMark == AmbientMark::None ? "Ambient limit " + OneDecimal(d.ambientLimit) + " " + degree
-                                                       : "Ambient limit: " + AmbientMarkText(d.ambientMark));
-  }
-  if (limits.holdingSpeedFullHeat)
-    lines.push_back("Holds at full heat from " + OneDecimal(*limits.holdingSpeedFullHeat) + " m/s");
-  else if (!limits.holding.empty())
-    lines.push_back("Full heat: " + HoldingFlagText(limits.holding.back().flag));
-  lines.push_back("Cooling drag " + FormatNumber(limits.drag, "0") + " N, " + OneDecimal(limits.dragPower) + " kW at " +
-                  FormatGeneral(topSpeed) + " m/s");
-  return lines;
-}
 
 OperatingPointsTable MakeOperatingPointsTable(const std::vector<OperatingPointResult>& points, const std::string& degree) {
   OperatingPointsTable table;
@@ -52,6 +30,31 @@ OperatingPointsTable MakeOperatingPointsTable(const std::vector<OperatingPointRe
     }
   }
   return table;
+}
+
+std::string LimitReportText(const CCoolingSystem& doc) {
+  std::string text;
+  int index = 0;
+  double topSpeed = 0;
+  for (const auto& item : doc.Items())
+    if (const auto* env = dynamic_cast<const CEnvironment*>(item.get())) topSpeed = env->AirSpeedMax;
+  for (const auto& item : doc.Items()) {
+    const auto* circuit = dynamic_cast<const CEngineCircuit*>(item.get());
+    if (!circuit) continue;
+    const CircuitLimits* limits = doc.Limits(++index);
+    if (!limits || !limits->limit) continue;
+    text += circuit->Name() + ": " + (limits->design.Holds() ? "holds" : "DOES NOT HOLD") + " at the design point" + kCrLf;
+    for (const std::string& line : LimitSummaryLines(*limits, topSpeed, "deg C")) text += "\t" + line + kCrLf;
+    text += kCrLf;
+  }
+  if (!doc.OperatingResults().empty()) {
+    const OperatingPointsTable table = MakeOperatingPointsTable(doc.OperatingResults(), "deg C");
+    text += std::string("Operating points:") + kCrLf;
+    std::string lines = table.Text();
+    for (std::size_t at; (at = lines.find('\n')) != std::string::npos; lines.erase(0, at + 1))
+      text += "\t" + lines.substr(0, at) + kCrLf;
+  }
+  return text;
 }
 
 std::string OperatingPointsTable::Text() const {

@@ -12,14 +12,6 @@ namespace ox {
 class CCoolingSystem;
 class CEngineCircuit;
 
-// A circuit's summary at the design point, one line per figure ("Coolant limit 105 °C",
-// "Hottest coolant 103.3 °C", "Margin 1.7 K", ...); degree is the unit text of
-// temperatures ("°C" on screen, "deg C" where plain text is wanted). Empty for a circuit
-// without a limit or without figures.
-std::vector<std::string> LimitSummaryLines(const CircuitLimits& limits, double topSpeed, const std::string& degree);
-// Whether the summary is one of a limit that holds at the design point.
-inline bool LimitHolds(const CircuitLimits& limits) { return limits.limit && limits.design.Holds(); }
-
 // The operating points' table: a header row and one row per operating point and circuit,
 // cells as text.
 struct OperatingPointsTable {
@@ -29,9 +21,11 @@ struct OperatingPointsTable {
   // Tab-separated lines, header first: what a copy puts on the clipboard.
   std::string Text() const;
 };
-OperatingPointsTable MakeOperatingPointsTable(const std::vector<OperatingPointResult>& points, const std::string& degree);
+// The report's opening text (lines ended by CRLF): each circuit with a coolant limit, its
+// figures at the design point and whether it holds, then the operating points' table;
+// "" when the document has no limit and no operating point results.
+std::string LimitReportText(const CCoolingSystem& doc);
 
-// A temperature, a difference or a speed as the summaries show it: one decimal.
-std::string OneDecimal(double value);
+OperatingPointsTable MakeOperatingPointsTable(const std::vector<OperatingPointResult>& points, const std::string& degree);
 
 }  // namespace ox

@@ -312,6 +312,11 @@ void CCoolingSystem::GetPrintData(std::string& text) {
   }
 }
 
+namespace {
+// The summary of a coolant limit that holds.
+constexpr Rgb kHolds{0, 140, 0};
+}  // namespace
+
 void CCoolingSystem::Draw(DrawingSurface& target) {
   const float margin = 0.25f;
   float gap;
@@ -350,7 +355,27 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
       }
   const double lineHeight = entries.empty() ? 0 : 1.2 * target.TextHeight("X");
   const double right = target.ScaleLeft() + target.ScaleWidth();
-  const double across = right / (2.0 * margin + widest + 0.5);
+  // A circuit with a coolant limit has its design-point summary right of the drawings,
+  // which give up the room for the widest line.
+  std::vector<std::vector<std::string>> summaries;  // per drawn circuit
+  std::vector<bool> summaryHolds;
+  double summaryWidth = 0;
+  {
+    int index = 0;
+    const double topSpeed = Environment().AirSpeedMax;
+    for (auto& item : items_)
+      if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) {
+        ++index;
+        if (circuit->Count() == 0) continue;
+        const CircuitLimits* limits = Limits(index);
+        summaries.push_back(limits && limits->limit ? LimitSummaryLines(*limits, topSpeed, "\u00b0C")
+                                                    : std::vector<std::string>{});
+        summaryHolds.push_back(limits && limits->design.Holds());
+        for (const std::string& line : summaries.back()) summaryWidth = std::max(summaryWidth, target.TextWidth(line));
+      }
+    if (summaryWidth > 0) summaryWidth += 2 * target.TextHeight("X");
+  }
+  const double across = std::max(0.0, right - summaryWidth) / (2.0 * margin + widest + 0.5);
   auto scaleFor = [&](std::size_t lines) {
     const double reserved = std::min(0.5 * target.ScaleHeight(), lineHeight * (static_cast<double>(lines) + 0.5));
     const double down = (target.ScaleHeight() - reserved) / ((drawn + 1) * double(gap) + drawn * 2.25);
@@ -378,6 +403,18 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
   for (auto& item : items_)
     if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get()); circuit && circuit->Count() > 0) {
       circuit->Draw(target, scale, margin, float(row) + gap);
+      if (static_cast<std::size_t>(row) < summaries.size() && !summaries[static_cast<std::size_t>(row)].empty()) {
+        // Green where the limit holds at the design point, in the warning colour where not.
+        const double summaryLine = 1.2 * target.TextHeight("X");
+        const double x = scale * (widest - 1 + double(margin) + 1.5) + target.TextHeight("X");
+        double y = scale * (double(row) + gap) * 2.25;
+        target.SetForeColor(summaryHolds[static_cast<std::size_t>(row)] ? kHolds : kWarning);
+        for (const std::string& line : summaries[static_cast<std::size_t>(row)]) {
+          PrintAt(target, line, x, y);
+          y += summaryLine;
+        }
+        target.SetForeColor(kBlack);
+      }
       ++row;
     }
 

@@ -107,6 +107,30 @@ bool CircuitLimits::operator==(const CircuitLimits& other) const {
          drag == other.drag && dragPower == other.dragPower;
 }
 
+std::string OneDecimal(double value) { return FormatNumber(value, "0.0"); }
+
+std::vector<std::string> LimitSummaryLines(const CircuitLimits& limits, double topSpeed, const std::string& degree) {
+  std::vector<std::string> lines;
+  if (!limits.limit) return lines;
+  const LimitFigures& d = limits.design;
+  lines.push_back("Coolant limit " + FormatGeneral(*limits.limit) + " " + degree);
+  if (!d.solved) {
+    lines.push_back("No solution at the design point");
+  } else {
+    lines.push_back("Hottest coolant " + OneDecimal(d.hottest) + " " + degree);
+    lines.push_back("Margin " + OneDecimal(d.margin) + " K");
+    lines.push_back(d.ambientMark == AmbientMark::None ? "Ambient limit " + OneDecimal(d.ambientLimit) + " " + degree
+                                                       : "Ambient limit: " + AmbientMarkText(d.ambientMark));
+  }
+  if (limits.holdingSpeedFullHeat)
+    lines.push_back("Holds at full heat from " + OneDecimal(*limits.holdingSpeedFullHeat) + " m/s");
+  else if (!limits.holding.empty())
+    lines.push_back("Full heat: " + HoldingFlagText(limits.holding.back().flag));
+  lines.push_back("Cooling drag " + FormatNumber(limits.drag, "0") + " N, " + OneDecimal(limits.dragPower) + " kW at " +
+                  FormatGeneral(topSpeed) + " m/s");
+  return lines;
+}
+
 double HottestCoolant(CEngineCircuit& circuit) {
   double hottest = -std::numeric_limits<double>::infinity();
   for (const auto& element : circuit.Elements()) hottest = std::max(hottest, element->TOutPrimary());

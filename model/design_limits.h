@@ -105,6 +105,14 @@ struct OperatingPointResult {
   }
 };
 
+// A circuit's summary at the design point, one line per figure ("Coolant limit 105 °C",
+// "Hottest coolant 103.3 °C", "Margin 1.7 K", ...); degree is the unit text of
+// temperatures ("°C" on screen, "deg C" where plain text is wanted). Empty for a circuit
+// without a limit.
+std::vector<std::string> LimitSummaryLines(const CircuitLimits& limits, double topSpeed, const std::string& degree);
+// A temperature, a difference or a speed as the summaries show it: one decimal.
+std::string OneDecimal(double value);
+
 // The hottest coolant temperature of a circuit as its elements stand after a solution:
 // the highest coolant outlet temperature (in a closed loop every inlet is another
 // element's outlet). Reads the elements' results, which may throw as theirs do.

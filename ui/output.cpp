@@ -56,6 +56,13 @@ std::string MarkReason(const RangeInputs& in, uint8_t extrapolated, uint8_t fail
   return text;
 }
 
+std::string LimitLabel(double limit) { return "limit " + ox::FormatGeneral(limit) + " \u00b0C"; }
+
+std::string BeyondLimitText(double limit, double margin) {
+  return "Beyond the coolant limit of " + ox::FormatGeneral(limit) + " \u00b0C by " + ox::FormatNumber(-margin, "0.0") +
+         " K";
+}
+
 TableContent TableFill(const RangeInputs& in) {
   if (!in.channel || in.speedSteps < 0 || in.heatSteps < 0) ox::RaiseSubscript("MOutput.FillTable");
   TableContent t;
@@ -95,6 +102,19 @@ TableContent TableFill(const RangeInputs& in) {
       if (found == reasons.end()) found = reasons.emplace(key, MarkReason(in, clamped, failed)).first;
       t.tip[row][col] = found->second;
     }
+  t.beyondLimit.assign(static_cast<std::size_t>(t.rows), std::vector<bool>(static_cast<std::size_t>(t.cols)));
+  if (in.margin)
+    for (int i = 0; i <= in.speedSteps; ++i)
+      for (int r = 0; r <= in.heatSteps; ++r) {
+        const auto I = static_cast<std::size_t>(i), J = static_cast<std::size_t>(in.heatSteps - r);
+        if (I >= in.margin->size() || J >= (*in.margin)[I].size()) continue;
+        const double margin = (*in.margin)[I][J];
+        if (!(margin < 0)) continue;  // a NaN (no solution) is no pass of the limit
+        const auto row = static_cast<std::size_t>(r + 2), col = static_cast<std::size_t>(i + 1);
+        t.beyondLimit[row][col] = true;
+        std::string& tip = t.tip[row][col];
+        tip += (tip.empty() ? "" : "\n") + BeyondLimitText(in.limit, margin);
+      }
   return t;
 }
 
@@ -110,6 +130,8 @@ void FillTable(OutputGrid& grid, const RangeInputs& in) {
       if (mark != CellMark::kNone)
         grid.SetMark(r, c, mark == CellMark::kFailed,
                      QString::fromStdString(t.tip[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
+      if (t.beyondLimit[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
+        grid.SetBeyondLimit(r, c, QString::fromStdString(t.tip[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
     }
   grid.setUpdatesEnabled(true);
   grid.setVisible(true);
@@ -136,6 +158,7 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
         failed[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = in.FailedAt(i, j) != 0;
       }
     chart.SetMarks(clamped, failed, kOutsideMatrixData, kNoSolution);
+    chart.SetLimit(in.margin ? *in.margin : std::vector<std::vector<double>>{}, QString::fromStdString(LimitLabel(in.limit)));
     std::string refusal;
     const ox::CChannel& channel = *in.channel;
     const std::vector<double> levels = ContourLevels(channel.Min, channel.Max, channel.ContourStep, &refusal);
@@ -175,6 +198,10 @@ RangeInputs SelectedRange(ox::CCoolingSystem& doc) {
   in.element = &element;
   in.extrapolated = doc.ExtrapolatedGrid(circuitIndex, ox::Selection().ElementIndex(doc));
   in.failed = doc.FailedGrid(circuitIndex);
+  if (const ox::CircuitLimits* limits = doc.Limits(circuitIndex); limits && limits->limit) {
+    in.margin = &limits->margin;
+    in.limit = *limits->limit;
+  }
   return in;
 }
 

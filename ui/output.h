@@ -33,6 +33,10 @@ struct RangeInputs {
   const ox::FlagGrid* extrapolated = nullptr;
   const ox::FlagGrid* failed = nullptr;
   const ox::CElement* element = nullptr;
+  // The circuit's coolant limit (deg C) and its margin grid, where it has one: every
+  // chart and table of the circuit marks where the limit is passed.
+  const ox::RangeGrid* margin = nullptr;
+  double limit = 0;
 
   double SpeedStep() const;  // 0 without steps
   double HeatStep() const;
@@ -51,6 +55,11 @@ inline constexpr const char* kNoSolution = "no solution";
 // The reason of a marked point: "No solution: ..." and/or "Outside matrix data: ...".
 std::string MarkReason(const RangeInputs& in, uint8_t extrapolated, uint8_t failed);
 
+// "limit 110 °C": the label of a coolant limit on charts.
+std::string LimitLabel(double limit);
+// "Beyond the coolant limit of 110 °C by 3.2 K".
+std::string BeyondLimitText(double limit, double margin);
+
 // The Table view's content: texts by row and column, the fixed rows and columns, and
 // the column widths in twips.
 struct TableContent {
@@ -59,6 +68,7 @@ struct TableContent {
   std::vector<double> widthTwips;
   std::vector<std::vector<CellMark>> mark;  // by row and column, like text
   std::vector<std::vector<std::string>> tip;
+  std::vector<std::vector<bool>> beyondLimit;  // by row and column: the coolant limit is passed there
   const std::string& At(int row, int col) const { return text.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(col)); }
 };
 
