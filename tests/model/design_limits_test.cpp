@@ -2,6 +2,7 @@
 // holding speed and the operating points, each checked against a solution of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,10 @@
 #include "model/design_limits.h"
 #include "model/ducted_heat_exchanger.h"
 #include "model/heat_source.h"
+#include "numerics/numtext.h"
 #include "support/fake_platform.h"
+#include "support/recording_surface.h"
+#include "app/limit_summary.h"
 
 namespace {
 
@@ -287,6 +291,44 @@ TEST_F(DesignLimitsTest, ValidationWarnsOfALimitNotAboveTheAirTemperature) {
   EXPECT_NE(messages.find("Water Circuit: \r\nCoolant limit 25 deg C is not above the air temperature 25 deg C\r\n"),
             std::string::npos)
       << messages;
+}
+
+TEST_F(DesignLimitsTest, TheSystemViewAndTheReportSumUpEachLimitInItsColour) {
+  for (double limit : {400.0, 110.0}) {
+    SCOPED_TRACE(limit);
+    auto doc = Make(limit);
+    doc->Environment().OperatingPoints = {{"Slow", 10, 50, 25}};
+    doc->Refresh();
+    const bool holds = limit > 200;
+    ASSERT_EQ(doc->Limits(1)->design.Holds(), holds);
+    oxtest::RecordingSurface surface(true, 10000, 6000);
+    doc->Draw(surface);
+    const auto printed = surface.Of("Print");
+    const auto line = std::find_if(printed.begin(), printed.end(), [&](const oxtest::DrawCall& call) {
+      return call.text == "Coolant limit " + ox::FormatGeneral(limit) + " \u00b0C";
+    });
+    ASSERT_NE(line, printed.end());
+    EXPECT_EQ(line->colour == ox::kWarning, !holds);
+    EXPECT_EQ(line->colour == (ox::Rgb{0, 140, 0}), holds);
+    // Right of the circuit's drawing: the return pipe ends left of it.
+    double pipeRight = 0;
+    for (const auto& call : surface.Of("LineTo")) pipeRight = std::max(pipeRight, call.args[0]);
+    EXPECT_GT(line->args.empty() ? 0 : line->args[0], pipeRight);
+    const std::string report = ox::LimitReportText(*doc);
+    EXPECT_EQ(report.find(std::string("Water Circuit: ") + (holds ? "holds" : "DOES NOT HOLD") + " at the design point\r\n"
+                          "\tCoolant limit " + ox::FormatGeneral(limit) + " deg C\r\n"),
+              0u)
+        << report;
+    EXPECT_NE(report.find("Operating points:\r\n\tOperating point\t"), std::string::npos) << report;
+    EXPECT_NE(report.find("\tSlow\t10\t50\t25\tWater Circuit\t"), std::string::npos) << report;
+  }
+  // Without limits or operating points the view and the report are as they were.
+  auto plain = Make(std::nullopt);
+  plain->Refresh();
+  EXPECT_EQ(ox::LimitReportText(*plain), "");
+  oxtest::RecordingSurface surface(true, 10000, 6000);
+  plain->Draw(surface);
+  for (const auto& call : surface.Of("Print")) EXPECT_EQ(call.text.find("Coolant limit"), std::string::npos);
 }
 
 }  // namespace
