@@ -235,6 +235,16 @@ const CircuitLimits* CCoolingSystem::Limits(int circuit) const {
   return limits.hottest.empty() ? nullptr : &limits;
 }
 
+const RangeGrid* CCoolingSystem::CircuitGrid(int circuit, int channel) const {
+  const CircuitLimits* limits = Limits(circuit);
+  if (!limits) return nullptr;
+  const RangeGrid* grid = channel == CEngineCircuit::kHottestCoolantChannel ? &limits->hottest
+                          : channel == CEngineCircuit::kMarginChannel        ? &limits->margin
+                          : channel == CEngineCircuit::kAmbientLimitChannel  ? &limits->ambientLimit
+                                                                             : nullptr;
+  return grid && !grid->empty() ? grid : nullptr;
+}
+
 std::unique_ptr<CCoolingSystem> CCoolingSystem::Clone() const {
   auto copy = std::make_unique<CCoolingSystem>();
   // The environment goes first, whatever order a file gave the items, so that every

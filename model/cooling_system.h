@@ -107,6 +107,10 @@ class CCoolingSystem {
   // The figures of a circuit's coolant limit worked out by the last sweep (circuit 1 or
   // 2); nullptr where the last sweep made none (no sweep, no such circuit).
   const CircuitLimits* Limits(int circuit) const;
+  // The grid of a circuit's own channel (CEngineCircuit::kHottestCoolantChannel ...):
+  // nullptr where the last sweep made none (no limit for the margin and the ambient limit).
+  // Values without meaning (no solution, no ambient limit) are NaN.
+  const RangeGrid* CircuitGrid(int circuit, int channel) const;
   // The operating points as the last sweep solved them, in the environment's order.
   const std::vector<OperatingPointResult>& OperatingResults() const { return operatingResults_; }
 

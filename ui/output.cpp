@@ -1,6 +1,7 @@
 #include "ui/output.h"
 
 #include <QWidget>
+#include <cmath>
 #include <exception>
 #include <map>
 #include <new>
@@ -89,14 +90,24 @@ TableContent TableFill(const RangeInputs& in) {
   for (int r = 0; r <= in.heatSteps; ++r)
     cell(r + 2, 0) = ox::FormatNumber(in.heatMax - r * heatStep, "#") + "  [kW]";
   for (int i = 0; i <= in.speedSteps; ++i)
-    for (int r = 0; r <= in.heatSteps; ++r)
-      cell(r + 2, i + 1) = ox::FormatNumber(in.Value(i, in.heatSteps - r), "0.0");
+    for (int r = 0; r <= in.heatSteps; ++r) {
+      const double value = in.Value(i, in.heatSteps - r);
+      // A circuit's figure without a value (no ambient limit there) is left empty, with why.
+      if (std::isnan(value)) {
+        const uint8_t mark = in.ambientMarks ? FlagAt(in.ambientMarks, i, in.heatSteps - r) : 0;
+        if (mark && !in.FailedAt(i, in.heatSteps - r)) t.tip[static_cast<std::size_t>(r + 2)][static_cast<std::size_t>(i + 1)] =
+            "No ambient limit: " + ox::AmbientMarkText(static_cast<ox::AmbientMark>(mark));
+        continue;
+      }
+      cell(r + 2, i + 1) = ox::FormatNumber(value, "0.0");
+    }
   for (int i = 0; i <= in.speedSteps; ++i)
     for (int r = 0; r <= in.heatSteps; ++r) {
       const uint8_t clamped = in.ExtrapolatedAt(i, in.heatSteps - r), failed = in.FailedAt(i, in.heatSteps - r);
       if (!clamped && !failed) continue;
       const auto row = static_cast<std::size_t>(r + 2), col = static_cast<std::size_t>(i + 1);
       t.mark[row][col] = failed ? CellMark::kFailed : CellMark::kExtrapolated;
+      if (!t.tip[row][col].empty()) continue;  // a circuit figure's own reason
       const int key = clamped << 8 | failed;
       auto found = reasons.find(key);
       if (found == reasons.end()) found = reasons.emplace(key, MarkReason(in, clamped, failed)).first;
@@ -191,6 +202,21 @@ RangeInputs SelectedRange(ox::CCoolingSystem& doc) {
   in.heatSteps = environment.RangeHeatSteps;
   in.heatMax = ox::Sng(circuit.HeatRejection);
   in.heatMin = ox::Sng(circuit.HeatRejection * environment.HeatRejectionMinPC / 100);
+  if (ox::Selection().ElementIndex(doc) == ox::kCircuitChannels) {
+    // One of the circuit's own channels: its figures rest on the whole loop.
+    const ox::CChannel& channel = circuit.Channels()->Item(ox::Selection().ChannelKey(doc));
+    in.channel = &channel;
+    in.values = doc.CircuitGrid(circuitIndex, channel.Index);
+    if (!in.values) ox::Raise(ox::err::ItemNotFound, "MOutput.RefreshOutput", "The circuit has no " + channel.LongName);
+    in.extrapolated = doc.ChannelExtrapolatedGrid(circuitIndex, 1, ox::CCoolingSystem::kCoolantTemperatureChannel);
+    in.failed = doc.FailedGrid(circuitIndex);
+    if (const ox::CircuitLimits* limits = doc.Limits(circuitIndex); limits && limits->limit) {
+      in.margin = &limits->margin;
+      in.limit = *limits->limit;
+      if (channel.Index == ox::CEngineCircuit::kAmbientLimitChannel) in.ambientMarks = &limits->ambientMarks;
+    }
+    return in;
+  }
   ox::CElement& element = circuit.Item(ox::Selection().ElementIndex(doc));
   const ox::CChannel& channel = element.Channels()->Item(ox::Selection().ChannelKey(doc));
   in.channel = &channel;

@@ -37,6 +37,8 @@ struct RangeInputs {
   // chart and table of the circuit marks where the limit is passed.
   const ox::RangeGrid* margin = nullptr;
   double limit = 0;
+  // For the ambient limit channel: why a point has none (ox::AmbientMark per point).
+  const ox::FlagGrid* ambientMarks = nullptr;
 
   double SpeedStep() const;  // 0 without steps
   double HeatStep() const;

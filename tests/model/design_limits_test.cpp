@@ -264,6 +264,18 @@ TEST_F(DesignLimitsTest, FilesWithAndWithoutLimitsRoundTripByteForByte) {
     EXPECT_FALSE(read->Circuit("Oil Circuit").CoolantLimit);
     EXPECT_EQ(read->Environment().OperatingPoints, doc->Environment().OperatingPoints);
   }
+  // A circuit channel's range is stored only once changed, and read back.
+  auto doc = Make(105);
+  doc->Circuit("Water Circuit").Channels()->Item("Margin").Min = -12.5;
+  doc->WriteData(dir.File("channel.csy"));
+  const std::string bytes = Bytes(dir.File("channel.csy"));
+  EXPECT_NE(bytes.find("\"Water Circuit:CHANNEL Margin:MIN\": -12.5"), std::string::npos);
+  EXPECT_EQ(bytes.find("CHANNEL Hottest coolant"), std::string::npos);
+  EXPECT_EQ(bytes.find("Oil Circuit:CHANNEL"), std::string::npos);
+  auto read = CCoolingSystem::MakeDefault();
+  read->ReadData(dir.File("channel.csy"));
+  EXPECT_EQ(read->Circuit("Water Circuit").Channels()->Item("Margin").Min, -12.5);
+  EXPECT_EQ(read->Circuit("Water Circuit").Channels()->Item("Margin").Max, 30);
   // The examples, which have no limits, write as they read.
   auto example = CCoolingSystem::MakeDefault();
   example->ReadData(OX_SOURCE_DIR "/examples/race-car.csy");

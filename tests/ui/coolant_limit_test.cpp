@@ -118,6 +118,17 @@ TEST_F(LimitWindowTest, RangeAndTableOfTheCircuitShowTheLimitAndTheOperatingPoin
   EXPECT_EQ(window->Chart().LimitLabel().toStdString(), "limit " + ox::FormatGeneral(limit) + " \u00b0C");
   EXPECT_GT(window->Chart().LimitSegmentCount(), 0);
 
+  // The circuit's own channels show like an element's, with the same limit line.
+  for (const char* key : {"Hottest coolant", "Margin", "Ambient limit"}) {
+    ox::Selection().SetElementIndex(ox::kCircuitChannels);
+    ox::Selection().SetChannelKey(key);
+    oxui::RefreshOutput(*window);
+    ASSERT_TRUE(oxtest::Fake().messages.empty()) << key << ": " << oxtest::Fake().Texts()[0];
+    EXPECT_EQ(window->Table().Text(0, 0).toStdString(), key);
+    EXPECT_EQ(window->Chart().Header().toStdString().rfind(key, 0), 0u);
+    EXPECT_GT(window->Chart().LimitSegmentCount(), 0) << key;
+  }
+
   window->findChild<QAction*>("mnuVOperatingPoints")->trigger();
   auto* points = window->findChild<oxui::frmOperatingPoints*>("frmOperatingPoints");
   ASSERT_NE(points, nullptr);
