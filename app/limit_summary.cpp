@@ -48,13 +48,29 @@ std::string LimitReportText(const CCoolingSystem& doc) {
     text += kCrLf;
   }
   if (!doc.OperatingResults().empty()) {
-    const OperatingPointsTable table = MakeOperatingPointsTable(doc.OperatingResults(), "deg C");
     text += std::string("Operating points:") + kCrLf;
-    std::string lines = table.Text();
-    for (std::size_t at; (at = lines.find('\n')) != std::string::npos; lines.erase(0, at + 1))
-      text += "\t" + lines.substr(0, at) + kCrLf;
+    for (const OperatingPointResult& point : doc.OperatingResults()) {
+      text += "\t" + OperatingPointHeading(point, "deg C") + kCrLf;
+      for (const OperatingPointCircuit& c : point.circuits) text += "\t\t" + OperatingCircuitLine(c, "deg C") + kCrLf;
+    }
   }
   return text;
+}
+
+std::string OperatingPointHeading(const OperatingPointResult& point, const std::string& degree) {
+  return point.name + " (" + FormatGeneral(point.airSpeed) + " m/s, " + FormatGeneral(point.heatRejectionPC) + " %, " +
+         FormatGeneral(point.airTemperature) + " " + degree + "): " + (point.Pass() ? "pass" : "FAIL");
+}
+
+std::string OperatingCircuitLine(const OperatingPointCircuit& c, const std::string& degree) {
+  const LimitFigures& f = c.figures;
+  std::string line = c.name + ": ";
+  if (!f.solved) return line + "no solution (" + f.failure + ")" + (c.limit ? ": FAIL" : "");
+  line += "hottest coolant " + OneDecimal(f.hottest) + " " + degree;
+  if (!c.limit) return line;
+  line += ", limit " + FormatGeneral(*c.limit) + " " + degree + ", margin " + OneDecimal(f.margin) + " K, ambient limit ";
+  line += f.ambientMark == AmbientMark::None ? OneDecimal(f.ambientLimit) + " " + degree : AmbientMarkText(f.ambientMark);
+  return line + (c.Pass() ? ": pass" : ": FAIL");
 }
 
 std::string OperatingPointsTable::Text() const {

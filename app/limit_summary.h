@@ -26,6 +26,12 @@ struct OperatingPointsTable {
 // "" when the document has no limit and no operating point results.
 std::string LimitReportText(const CCoolingSystem& doc);
 
+// An operating point in words: "Towing (25 m/s, 100 %, 45 deg C): FAIL", and a circuit's
+// answer there: "Water Circuit: hottest coolant 169.9 deg C, limit 105 deg C, margin
+// -64.9 K, ambient limit -8.9 deg C: FAIL".
+std::string OperatingPointHeading(const OperatingPointResult& point, const std::string& degree);
+std::string OperatingCircuitLine(const OperatingPointCircuit& circuit, const std::string& degree);
+
 OperatingPointsTable MakeOperatingPointsTable(const std::vector<OperatingPointResult>& points, const std::string& degree);
 
 }  // namespace ox

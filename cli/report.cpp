@@ -631,22 +631,8 @@ std::string CheckReport(const RunRecord& run, const CCoolingSystem& doc, bool& h
   if (!points.empty()) {
     out << "\nOperating points:\n";
     for (const OperatingPointResult& p : points) {
-      out << "  " << p.name << " (" << ForPeople(p.airSpeed) << " m/s, " << ForPeople(p.heatRejectionPC) << " %, "
-          << ForPeople(p.airTemperature) << " deg C): " << (p.Pass() ? "pass" : "FAIL") << "\n";
-      for (const OperatingPointCircuit& c : p.circuits) {
-        const LimitFigures& f = c.figures;
-        out << "    " << c.name << ": ";
-        if (!f.solved) {
-          out << "no solution (" << f.failure << ")";
-        } else {
-          out << "hottest coolant " << OneDecimal(f.hottest) << " deg C";
-          if (c.limit) {
-            out << ", limit " << FormatGeneral(*c.limit) << " deg C, margin " << OneDecimal(f.margin) << " K, ambient limit ";
-            out << (f.ambientMark == AmbientMark::None ? OneDecimal(f.ambientLimit) + " deg C" : AmbientMarkText(f.ambientMark));
-          }
-        }
-        out << (c.limit ? (c.Pass() ? ": pass" : ": FAIL") : "") << "\n";
-      }
+      out << "  " << OperatingPointHeading(p, "deg C") << "\n";
+      for (const OperatingPointCircuit& c : p.circuits) out << "    " << OperatingCircuitLine(c, "deg C") << "\n";
     }
   }
   holds = LimitsHold(doc);

@@ -331,8 +331,12 @@ TEST_F(DesignLimitsTest, TheSystemViewAndTheReportSumUpEachLimitInItsColour) {
                           "\tCoolant limit " + ox::FormatGeneral(limit) + " deg C\r\n"),
               0u)
         << report;
-    EXPECT_NE(report.find("Operating points:\r\n\tOperating point\t"), std::string::npos) << report;
-    EXPECT_NE(report.find("\tSlow\t10\t50\t25\tWater Circuit\t"), std::string::npos) << report;
+    const auto& slow = doc->OperatingResults()[0].circuits[0];
+    EXPECT_NE(report.find(std::string("Operating points:\r\n\tSlow (10 m/s, 50 %, 25 deg C): ") +
+                          (slow.Pass() ? "pass" : "FAIL") + "\r\n\t\tWater Circuit: hottest coolant " +
+                          ox::OneDecimal(slow.figures.hottest) + " deg C, limit " + ox::FormatGeneral(limit) + " deg C"),
+              std::string::npos)
+        << report;
   }
   // Without limits or operating points the view and the report are as they were.
   auto plain = Make(std::nullopt);
