@@ -9,6 +9,10 @@ namespace ox {
 
 class CCoolingSystem;
 
+// The element index of a selection of one of the circuit's own channels (hottest coolant,
+// margin, ambient limit) rather than an element's.
+inline constexpr int16_t kCircuitChannels = -1;
+
 class ChannelSelection {
  public:
   // The read members fill an unset part of the selection from the document first

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/channel_selection.h"
 #include "model/channel.h"
 #include "model/cooling_system.h"
 #include "numerics/checked.h"
@@ -24,8 +25,10 @@ std::vector<ChannelTreeNode> ChannelTree(CCoolingSystem& doc) {
 }
 
 int CurrentNode(const std::vector<ChannelTreeNode>& tree, int16_t circuit, int16_t element, bool& found) {
+  // The circuit's own channels are found at its node.
+  const int16_t at = element == kCircuitChannels ? int16_t(0) : element;
   for (std::size_t n = 0; n < tree.size(); ++n)
-    if (tree[n].IsElement() && tree[n].circuit == circuit && tree[n].element == element) {
+    if (tree[n].IsElement() == (element != kCircuitChannels) && tree[n].circuit == circuit && tree[n].element == at) {
       found = true;
       return static_cast<int>(n + 1);
     }

@@ -22,7 +22,8 @@ struct ChannelTreeNode {
 
 std::vector<ChannelTreeNode> ChannelTree(CCoolingSystem& doc);
 
-// The node (1-based) of the selected element. When the document has no such element the
+// The node (1-based) of the selected element, or of the circuit for its own channels
+// (element kCircuitChannels). When the document has no such element the
 // walk ends at the last node and `found` is false; an empty tree gives 0.
 int CurrentNode(const std::vector<ChannelTreeNode>& tree, int16_t circuit, int16_t element, bool& found);
 

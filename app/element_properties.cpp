@@ -107,6 +107,9 @@ EnvironmentPage LoadEnvironmentPage(const CEnvironment& env) {
   page.speedMinPC = Text(env.AirSpeedMinPC);
   page.speedSteps = Text(env.RangeSpeedSteps);
   page.heatMinPC = Text(env.HeatRejectionMinPC);
+  for (const OperatingPoint& point : env.OperatingPoints)
+    page.operatingPoints.push_back(
+        {point.Name, Text(point.AirSpeed), Text(point.HeatRejectionPC), Text(point.AirTemperature)});
   page.heatSteps = Text(env.RangeHeatSteps);
   return page;
 }
@@ -152,11 +155,33 @@ bool StoreEnvironmentPage(const EnvironmentPage& page, const EnvironmentPage& lo
   if (page.speedSteps != loaded.speedSteps)
     changed |= Put(true, env.RangeSpeedSteps, steps(page.speedSteps, "speed"),
                    [&](int16_t v) { env.RangeSpeedSteps = v; });
+  if (page.operatingPoints != loaded.operatingPoints) {
+    // Rows left wholly empty are dropped; a row edited stores what was typed, the others
+    // keep their numbers as they were (the page shows them rounded).
+    std::vector<OperatingPoint> points;
+    for (std::size_t r = 0; r < page.operatingPoints.size(); ++r) {
+      const OperatingPointRow& row = page.operatingPoints[r];
+      if (std::all_of(row.begin(), row.end(), [](const std::string& cell) {
+            return cell.find_first_not_of(" \t") == std::string::npos;
+          }))
+        continue;
+      if (r < loaded.operatingPoints.size() && row == loaded.operatingPoints[r] && r < env.OperatingPoints.size()) {
+        points.push_back(env.OperatingPoints[r]);
+        continue;
+      }
+      points.push_back({row[0], ToNumber(row[1]), ToNumber(row[2]), ToNumber(row[3])});
+    }
+    if (points != env.OperatingPoints) {
+      env.OperatingPoints = std::move(points);
+      changed = true;
+    }
+  }
   return changed;
 }
 
 CircuitPage LoadCircuitPage(const CEngineCircuit& circuit) {
-  return {circuit.Name(), circuit.Description(), Text(circuit.HeatRejection), Text(circuit.MassFlowPrimary)};
+  return {circuit.Name(), circuit.Description(), Text(circuit.HeatRejection), Text(circuit.MassFlowPrimary),
+          circuit.CoolantLimit ? Text(*circuit.CoolantLimit) : std::string()};
 }
 
 bool StoreCircuitPage(const CircuitPage& page, const CircuitPage& loaded, CEngineCircuit& circuit) {
@@ -169,6 +194,15 @@ bool StoreCircuitPage(const CircuitPage& page, const CircuitPage& loaded, CEngin
                  [&](double v) { circuit.HeatRejection = v; });
   changed |= Put(page.massFlow != loaded.massFlow, circuit.MassFlowPrimary, ToNumber(page.massFlow),
                  [&](double v) { circuit.MassFlowPrimary = v; });
+  if (page.coolantLimit != loaded.coolantLimit) {
+    // An empty field (blanks only) takes the limit away.
+    const bool blank = page.coolantLimit.find_first_not_of(" \t") == std::string::npos;
+    const std::optional<double> limit = blank ? std::nullopt : std::optional<double>(ToNumber(page.coolantLimit));
+    if (limit != circuit.CoolantLimit) {
+      circuit.CoolantLimit = limit;
+      changed = true;
+    }
+  }
   return changed;
 }
 

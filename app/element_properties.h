@@ -5,6 +5,7 @@
 // the five property pages as texts with their shown-as / stored-as conversions (matrix
 // sizes in millimetres, model pressures in pascals or as pressure coefficients).
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,8 +88,13 @@ std::string MatrixEntryText(const std::vector<std::string>& entries, const std::
 // showed: it is stored as typed).
 void TypedAgain(std::string& loadedText, const std::string& text);
 
+// An operating point's row of the environment page: name, car velocity (m/s), heat
+// rejection (% of each circuit's) and air temperature (deg C) as typed.
+using OperatingPointRow = std::array<std::string, 4>;
+
 struct EnvironmentPage {
   std::string name, description, airTemperature, carVelocity, speedMinPC, speedSteps, heatMinPC, heatSteps;
+  std::vector<OperatingPointRow> operatingPoints;
 };
 EnvironmentPage LoadEnvironmentPage(const CEnvironment& env);
 // Raises OxError (overflow) for a step count beyond a 16-bit integer; the fields before
@@ -97,6 +103,7 @@ bool StoreEnvironmentPage(const EnvironmentPage& page, const EnvironmentPage& lo
 
 struct CircuitPage {
   std::string name, description, heatRejection, massFlow;
+  std::string coolantLimit;  // deg C; empty for no limit
 };
 CircuitPage LoadCircuitPage(const CEngineCircuit& circuit);
 bool StoreCircuitPage(const CircuitPage& page, const CircuitPage& loaded, CEngineCircuit& circuit);

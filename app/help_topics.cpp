@@ -12,6 +12,7 @@ const std::vector<HelpPage>& HelpPages() {
       {"user-guide/physics.md", "How the calculation works"},
       {"user-guide/options.md", "Options"},
       {"user-guide/matrix-files.md", "Matrix files and the Matrix Data Editor"},
+      {"user-guide/limits.md", "Coolant limits, margins and operating points"},
       {"file-formats.md", "File formats"},
       {"sample-data.md", "Sample data"},
       {"user-guide/command-line.md", "The command-line tool"},

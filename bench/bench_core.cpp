@@ -1,5 +1,5 @@
 // The core's costs: reading the examples, one circuit solve, the race car's sweep at
-// three grid sizes on one thread and on every processor, a sweep in which every point
+// three grid sizes on one thread and on every processor, the same with coolant limits, a sweep in which every point
 // fails, saving a document of many elements, and the JSON of a 200 x 200 sweep. Messages and beeps go to a silent platform. Built with OX_BASELINE it compiles
 // against an earlier version of the program (one thread, JSON as one string), so that
 // scripts/bench.sh can set both side by side.
@@ -89,6 +89,31 @@ BENCHMARK(Sweep)
     ->Args({200, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+#ifndef OX_BASELINE
+// The race car's sweep with the coolant limit figures (105 deg C water, 130 deg C oil:
+// hottest coolant, margin, ambient limit and holding speed grids) against the same sweep
+// without limits. Arguments: steps of both axes, threads (0 = every processor), limits.
+void SweepLimits(benchmark::State& state) {
+  auto doc = Read(state.range(2) ? "race-car-limits" : "race-car");
+  doc->Environment().RangeSpeedSteps = static_cast<int16_t>(state.range(0));
+  doc->Environment().RangeHeatSteps = static_cast<int16_t>(state.range(0));
+  doc->Environment().OperatingPoints.clear();
+  ox::CCoolingSystem::SetSweepThreads(static_cast<int>(state.range(1)));
+  for (auto _ : state) doc->Refresh();
+  ox::CCoolingSystem::SetSweepThreads(0);
+  state.counters["points"] = double(state.range(0) + 1) * double(state.range(0) + 1);
+}
+BENCHMARK(SweepLimits)
+    ->ArgNames({"steps", "threads", "limits"})
+    ->Args({50, 0, 0})
+    ->Args({50, 0, 1})
+    ->Args({200, 0, 0})
+    ->Args({200, 0, 1})
+    ->Args({200, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+#endif
 
 // A sweep in which every point fails (the car matrix file is missing): what a failed
 // element solution costs. Argument: steps of both axes; one thread.

@@ -68,13 +68,14 @@ BENCHMARK(ApplyToViewsUpdated)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // An Apply from System Properties (store, copy, validation, sweep and the redraw of the
 // view shown) of the race car, at its own grid (0) or at n x n steps, with each view in
-// front (1 Range, 2 System, 3 Table). Each Apply changes the air temperature, since an
-// Apply that changes nothing does no work.
+// front (1 Range, 2 System, 3 Table), without or with coolant limits and operating
+// points (the third argument). Each Apply changes the air temperature, since an Apply that
+// changes nothing does no work.
 void EditorApply(benchmark::State& state) {
   const int grid = static_cast<int>(state.range(0));
   const int view = static_cast<int>(state.range(1));
   auto race = ox::CCoolingSystem::MakeDefault();
-  race->ReadData(OX_SOURCE_DIR "/examples/race-car.csy");
+  race->ReadData(state.range(2) ? OX_SOURCE_DIR "/examples/race-car-limits.csy" : OX_SOURCE_DIR "/examples/race-car.csy");
   if (grid > 0) {
     race->Environment().RangeSpeedSteps = static_cast<int16_t>(grid);
     race->Environment().RangeHeatSteps = static_cast<int16_t>(grid);
@@ -101,7 +102,7 @@ void EditorApply(benchmark::State& state) {
   oxui::frmWarn::SetResponder(previous);
 }
 BENCHMARK(EditorApply)
-    ->ArgsProduct({{0, 50}, {ox::kViewRange, ox::kViewSystem, ox::kViewTable}})
+    ->ArgsProduct({{0, 50}, {ox::kViewRange, ox::kViewSystem, ox::kViewTable}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -74,12 +74,15 @@ std::string UsageText() {
   return "Usage:\n"
          "  oxtavel-cli solve FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json]\n"
          "  oxtavel-cli validate FILE.csy [--data-path DIR]\n"
+         "  oxtavel-cli check FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json]\n"
          "  oxtavel-cli --help\n"
          "\n"
          "solve     reads the cooling system file, runs the range sweep and prints the results at the\n"
          "          design point (full heat rejection at the maximum air speed), a table per circuit;\n"
          "          with --json one JSON object with every element's results and range grids.\n"
          "validate  reads the file and prints its validation report.\n"
+         "check     solves the file and prints each circuit's coolant limit figures at the design point\n"
+         "          and each operating point with pass or fail; with --json as one JSON object.\n"
          "\n"
          "Options:\n"
          "  --data-path DIR  folder of the matrix data files (.vkq); default: the DATA folder\n"
@@ -98,7 +101,8 @@ std::string UsageText() {
          "Exit status: 0 read and solved (even when not valid), or valid; 1 the file could not be read\n"
          "or is not a cooling system file; 2 bad usage; 3 validate found the system not valid;\n"
          "4 solve: the calculation failed (the reason is printed; the results are printed as they stand),\n"
-         "or some grid points have no solution (how many per circuit is printed on stderr).\n";
+         "or some grid points have no solution (how many per circuit is printed on stderr);\n"
+         "5 check: a coolant limit does not hold at the design point or at an operating point.\n";
 }
 
 Arguments ParseArguments(const std::vector<std::string>& args) {
@@ -111,10 +115,13 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     result.command = Command::Solve;
   } else if (args[0] == "validate") {
     result.command = Command::Validate;
+  } else if (args[0] == "check") {
+    result.command = Command::Check;
   } else {
     throw UsageError("unknown command \"" + args[0] + "\"");
   }
-  const bool solve = result.command == Command::Solve;
+  // check solves as solve does, and takes its options.
+  const bool solve = result.command == Command::Solve || result.command == Command::Check;
 
   bool haveFile = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -137,12 +144,12 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       result.dataPath = value();
       if (result.dataPath->empty()) throw UsageError("--data-path needs a folder");
     } else if (arg == "--cp-water" || arg == "--cp-oil" || arg == "--cp-air") {
-      if (!solve) throw UsageError(arg + " is an option of solve only");
+      if (!solve) throw UsageError(arg + " is an option of solve and check only");
       const double cp = ParseCapacity(arg, value());
       (arg == "--cp-water" ? result.cpWater : arg == "--cp-oil" ? result.cpOil : result.cpAir) = cp;
     } else if (arg == "--json") {
       if (inlineValue) throw UsageError("--json takes no value");
-      if (!solve) throw UsageError("--json is an option of solve only");
+      if (!solve) throw UsageError("--json is an option of solve and check only");
       result.json = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw UsageError("unknown option " + arg);
@@ -171,7 +178,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
 
   // In JSON mode stdout carries only the object: messages go into it instead.
-  const bool echo = !(arguments.command == Command::Solve && arguments.json);
+  const bool echo = !arguments.json;
   CliPlatform platform(echo ? &err : nullptr);
   // A long sweep shows how far it has come, on a terminal only.
   if (&err == &std::cerr && isatty(STDERR_FILENO)) platform.SetProgressStream(&err);
@@ -266,6 +273,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   run.messages = platform.Messages();
   run.messageCounts = platform.MessageCounts();
   run.beeps = platform.Beeps();
+  if (arguments.command == Command::Check) {
+    bool holds = true;
+    if (arguments.json)
+      WriteCheckJson(out, run, *doc, holds);
+    else
+      out << CheckReport(run, *doc, holds);
+    out.flush();
+    if (!run.calculationError.empty()) return kExitCalculationFailed;
+    return holds ? kExitOk : kExitLimitsFail;
+  }
   if (arguments.json)
     WriteJsonReport(out, run, *doc);
   else

@@ -3,6 +3,7 @@
 //
 //   oxtavel-cli solve FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json]
 //   oxtavel-cli validate FILE.csy [--data-path DIR]
+//   oxtavel-cli check FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json]
 //
 // The tool starts from the options' defaults (an in-memory settings store: it never
 // reads or writes the desktop program's settings), so a batch run gives the same
@@ -21,13 +22,14 @@ inline constexpr int kExitReadFailed = 1;  // the file is missing or could not b
 inline constexpr int kExitUsage = 2;       // bad command line
 inline constexpr int kExitInvalid = 3;     // validate: the system is not valid
 inline constexpr int kExitCalculationFailed = 4;  // solve: the range sweep failed or some grid points have no solution (results still printed)
+inline constexpr int kExitLimitsFail = 5;  // check: a coolant limit does not hold at the design point or an operating point
 inline constexpr int kExitOutputFailed = 1;       // standard output could not be written
 
 // The main window's text when the document's range sweep fails.
 inline constexpr const char* kCalculationError =
     "There was an error while trying to calculate the system. Check your data and try again.";
 
-enum class Command { Help, Solve, Validate };
+enum class Command { Help, Solve, Validate, Check };
 
 struct Arguments {
   Command command = Command::Help;

@@ -18,6 +18,7 @@
 #include <exception>
 #include <sstream>
 
+#include "app/limit_summary.h"
 #include "model/cooling_system.h"
 #include "model/ducted_heat_exchanger.h"
 #include "model/engine_circuit.h"
@@ -103,12 +104,18 @@ class GridWriter {
  public:
   // A placeholder for the grid, to stand in the object where the grid goes.
   Json Placeholder(const RangeGrid& grid) {
-    grids_.push_back({&grid, nullptr});
+    grids_.push_back({&grid, nullptr, false});
     return mark_ + std::to_string(grids_.size() - 1);
   }
   // The same for a grid of flags, written as booleans.
   Json Placeholder(const FlagGrid& flags) {
-    grids_.push_back({nullptr, &flags});
+    grids_.push_back({nullptr, &flags, false});
+    return mark_ + std::to_string(grids_.size() - 1);
+  }
+
+  // The same for a grid of small codes, written as whole numbers.
+  Json CodePlaceholder(const FlagGrid& codes) {
+    grids_.push_back({nullptr, &codes, true});
     return mark_ + std::to_string(grids_.size() - 1);
   }
 
@@ -127,7 +134,7 @@ class GridWriter {
       if (stand.values)
         WriteGrid(out, *stand.values, indent);
       else
-        WriteFlags(out, *stand.flags, indent);
+        WriteFlags(out, *stand.flags, indent, stand.codes);
       from = end + 1;
     }
     out.write(dumped.data() + from, static_cast<std::streamsize>(dumped.size() - from));
@@ -140,6 +147,7 @@ class GridWriter {
   struct Stand {  // what a placeholder stands for: one of the two
     const RangeGrid* values;
     const FlagGrid* flags;
+    bool codes;  // flags written as numbers, not booleans
   };
   std::vector<Stand> grids_;
 
@@ -212,7 +220,7 @@ class GridWriter {
   }
 
   // Flags in the same layout: one line of booleans per speed.
-  static void WriteFlags(std::ostream& out, const FlagGrid& flags, std::size_t indent) {
+  static void WriteFlags(std::ostream& out, const FlagGrid& flags, std::size_t indent, bool codes) {
     if (flags.Speeds() == 0 || flags.Heats() == 0) {
       out << "[]";
       return;
@@ -224,7 +232,10 @@ class GridWriter {
       line += '[';
       for (int j = 0; j < flags.Heats(); ++j) {
         if (j > 0) line += ", ";
-        line += flags.At(i, j) != 0 ? "true" : "false";
+        if (codes)
+          line += std::to_string(flags.At(i, j));
+        else
+          line += flags.At(i, j) != 0 ? "true" : "false";
       }
       line += i + 1 < flags.Speeds() ? "],\n" : "]\n";
       out.write(line.data(), static_cast<std::streamsize>(line.size()));
@@ -258,6 +269,82 @@ std::string Joined(const std::vector<std::string>& parts) {
 }
 
 std::string Fixed(double value) { return FormatNumber(value, "0.00"); }
+
+Json NumberOrNull(bool has, double value) { return has ? Json(value) : Json(); }
+
+std::string HoldingFlagKey(HoldingFlag flag) {
+  switch (flag) {
+    case HoldingFlag::Solved:
+      return "";
+    case HoldingFlag::HoldsAtLowest:
+      return "holds_at_lowest_speed";
+    case HoldingFlag::NeverHolds:
+      return "never_holds";
+    case HoldingFlag::NoSolution:
+      return "no_solution";
+  }
+  return "";
+}
+
+// The design-point figures of a circuit with a limit.
+Json SummaryObject(const CircuitLimits& limits) {
+  const LimitFigures& d = limits.design;
+  Json summary = Json::object();
+  summary["coolant_limit"] = *limits.limit;
+  summary["hottest_coolant"] = NumberOrNull(d.solved, d.hottest);
+  summary["margin"] = NumberOrNull(d.solved, d.margin);
+  summary["ambient_limit"] = NumberOrNull(d.ambientMark == AmbientMark::None, d.ambientLimit);
+  summary["ambient_limit_mark"] = AmbientMarkText(d.ambientMark);
+  summary["holding_speed_full_heat"] = NumberOrNull(limits.holdingSpeedFullHeat.has_value(),
+                                                    limits.holdingSpeedFullHeat.value_or(0));
+  summary["drag"] = limits.drag;
+  summary["drag_power"] = limits.dragPower;
+  summary["holds"] = d.Holds();
+  return summary;
+}
+
+// A circuit's answer at one operating point.
+Json OperatingCircuitObject(const OperatingPointCircuit& c) {
+  const LimitFigures& f = c.figures;
+  Json o = Json::object();
+  o["index"] = c.circuit;
+  o["name"] = c.name;
+  o["heat_rejection"] = c.heatRejection;
+  o["coolant_limit"] = NumberOrNull(c.limit.has_value(), c.limit.value_or(0));
+  o["hottest_coolant"] = NumberOrNull(f.solved, f.hottest);
+  o["margin"] = NumberOrNull(f.solved && c.limit, f.margin);
+  o["ambient_limit"] = NumberOrNull(f.solved && c.limit && f.ambientMark == AmbientMark::None, f.ambientLimit);
+  o["ambient_limit_mark"] = c.limit ? AmbientMarkText(f.ambientMark) : "";
+  o["failure"] = f.failure;
+  o["pass"] = c.Pass();
+  return o;
+}
+
+Json OperatingPointsArray(const CCoolingSystem& doc) {
+  Json points = Json::array();
+  for (const OperatingPointResult& r : doc.OperatingResults()) {
+    Json p = Json::object();
+    p["name"] = r.name;
+    p["air_speed"] = r.airSpeed;
+    p["heat_rejection_pc"] = r.heatRejectionPC;
+    p["air_temperature"] = r.airTemperature;
+    Json circuits = Json::array();
+    for (const OperatingPointCircuit& c : r.circuits) circuits.push_back(OperatingCircuitObject(c));
+    p["circuits"] = std::move(circuits);
+    p["pass"] = r.Pass();
+    points.push_back(std::move(p));
+  }
+  return points;
+}
+
+// The meanings of the ambient limit's marks, by number.
+Json AmbientMarkMeanings() {
+  Json meanings = Json::object();
+  for (auto mark : {AmbientMark::NoSolution, AmbientMark::TooHotAtLowest, AmbientMark::NeverReached,
+                    AmbientMark::SearchFailed})
+    meanings[std::to_string(static_cast<int>(mark))] = AmbientMarkText(mark);
+  return meanings;
+}
 
 // A number for people: six significant digits at most, so that a speed held in single
 // precision reads 69.4, not 69.4000015258789 (the JSON keeps every digit).
@@ -380,6 +467,26 @@ void WriteJsonReport(std::ostream& out, const RunRecord& run, CCoolingSystem& do
     c["design_point_failure"] = doc.DesignPointFailure(circuitIndex);
     // What the coolant temperatures rest on: every element's clamped lookups.
     c["extrapolated_loop"] = circuit->LoopExtrapolation();
+    c["coolant_limit"] = NumberOrNull(circuit->CoolantLimit.has_value(), circuit->CoolantLimit.value_or(0));
+    if (const CircuitLimits* limits = doc.Limits(circuitIndex); limits && limits->limit) {
+      c["hottest_coolant"] = writer.Placeholder(limits->hottest);
+      c["margin"] = writer.Placeholder(limits->margin);
+      c["ambient_limit"] = writer.Placeholder(limits->ambientLimit);
+      c["ambient_limit_marks"] = writer.CodePlaceholder(limits->ambientMarks);
+      c["ambient_limit_mark_meanings"] = AmbientMarkMeanings();
+      Json holding = Json::array();
+      for (const HoldingSpeed& h : limits->holding) {
+        Json step = Json::object();
+        step["heat_rejection"] = h.heatRejection;
+        const bool has = h.flag == HoldingFlag::Solved || h.flag == HoldingFlag::HoldsAtLowest;
+        step["speed"] = NumberOrNull(has, h.speed);
+        const std::string flag = HoldingFlagKey(h.flag);
+        step["flag"] = flag.empty() ? Json() : Json(flag);
+        holding.push_back(std::move(step));
+      }
+      c["holding_speed"] = std::move(holding);
+      c["summary"] = SummaryObject(*limits);
+    }
     c["range_extrapolated_loop"] = FlagArray(doc.ChannelExtrapolatedGrid(circuitIndex, 1, CCoolingSystem::kCoolantTemperatureChannel), writer);
     Json elements = Json::array();
     int position = 0;
@@ -402,6 +509,7 @@ void WriteJsonReport(std::ostream& out, const RunRecord& run, CCoolingSystem& do
     circuits.push_back(std::move(c));
   }
   root["circuits"] = std::move(circuits);
+  root["operating_points"] = OperatingPointsArray(doc);
 
   // Invalid UTF-8 in a name must not end the report: it is replaced, not thrown.
   writer.Write(out, root.dump(2, ' ', false, Json::error_handler_t::replace));
@@ -479,6 +587,86 @@ std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {
   }
   if (!marks.str().empty()) out << "\nOutside matrix data or without a solution:\n" << marks.str();
   return out.str();
+}
+
+namespace {
+
+// Whether every limit holds at the design point and at every operating point.
+bool LimitsHold(const CCoolingSystem& doc) {
+  for (int c = 1; c <= 2; ++c)
+    if (const CircuitLimits* limits = doc.Limits(c); limits && limits->limit && !limits->design.Holds()) return false;
+  for (const OperatingPointResult& point : doc.OperatingResults())
+    if (!point.Pass()) return false;
+  return true;
+}
+
+double TopSpeed(const CCoolingSystem& doc) {
+  const CEnvironment* env = FindEnvironment(doc);
+  return env ? env->AirSpeedMax : 0;
+}
+
+}  // namespace
+
+std::string CheckReport(const RunRecord& run, const CCoolingSystem& doc, bool& holds) {
+  std::ostringstream out;
+  out << "Cooling system: " << run.file << "\n";
+  if (!run.calculationError.empty()) out << "Calculation failed: " << run.calculationError << "\n";
+  int index = 0, limited = 0;
+  for (const CEngineCircuit* circuit : Circuits(doc)) {
+    ++index;
+    if (circuit->Elements().empty()) continue;
+    const CircuitLimits* limits = doc.Limits(index);
+    if (!circuit->CoolantLimit || !limits) {
+      out << "\n" << circuit->Name() << ": no coolant limit";
+      if (limits && limits->design.solved) out << " (hottest coolant " << OneDecimal(limits->design.hottest) << " deg C)";
+      out << "\n";
+      continue;
+    }
+    ++limited;
+    out << "\n" << circuit->Name() << ": " << (limits->design.Holds() ? "holds" : "DOES NOT HOLD")
+        << " at the design point\n";
+    for (const std::string& line : LimitSummaryLines(*limits, TopSpeed(doc), "deg C")) out << "  " << line << "\n";
+  }
+  const auto& points = doc.OperatingResults();
+  if (!points.empty()) {
+    out << "\nOperating points:\n";
+    for (const OperatingPointResult& p : points) {
+      out << "  " << OperatingPointHeading(p, "deg C") << "\n";
+      for (const OperatingPointCircuit& c : p.circuits) out << "    " << OperatingCircuitLine(c, "deg C") << "\n";
+    }
+  }
+  holds = LimitsHold(doc);
+  out << "\n";
+  if (limited == 0 && points.empty())
+    out << "No coolant limits are set: nothing to check\n";
+  else
+    out << (holds ? "Every limit holds" : "A limit does not hold") << "\n";
+  return out.str();
+}
+
+void WriteCheckJson(std::ostream& out, const RunRecord& run, const CCoolingSystem& doc, bool& holds) {
+  holds = LimitsHold(doc);
+  Json root = Json::object();
+  root["file"] = run.file;
+  root["valid"] = run.valid;
+  root["messages"] = run.messages;
+  if (!run.calculationError.empty()) root["calculation_error"] = run.calculationError;
+  Json circuits = Json::array();
+  int index = 0;
+  for (const CEngineCircuit* circuit : Circuits(doc)) {
+    ++index;
+    Json c = Json::object();
+    c["index"] = index;
+    c["name"] = circuit->Name();
+    c["coolant_limit"] = NumberOrNull(circuit->CoolantLimit.has_value(), circuit->CoolantLimit.value_or(0));
+    const CircuitLimits* limits = doc.Limits(index);
+    c["summary"] = limits && limits->limit ? SummaryObject(*limits) : Json();
+    circuits.push_back(std::move(c));
+  }
+  root["circuits"] = std::move(circuits);
+  root["operating_points"] = OperatingPointsArray(doc);
+  root["holds"] = holds;
+  out << root.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
 }
 
 std::string ValidationReport(const RunRecord& run) {

@@ -49,6 +49,12 @@ void AppendNumber(std::string& text, double value);
 // values and units.
 std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc);
 
+// The report of "check": each circuit's coolant limit figures at the design point and
+// each operating point with pass or fail. holds becomes false when a limit does not hold
+// at the design point or at an operating point.
+std::string CheckReport(const RunRecord& run, const CCoolingSystem& doc, bool& holds);
+void WriteCheckJson(std::ostream& out, const RunRecord& run, const CCoolingSystem& doc, bool& holds);
+
 // The report of "validate".
 std::string ValidationReport(const RunRecord& run);
 

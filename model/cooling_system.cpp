@@ -1,10 +1,12 @@
 #include "model/cooling_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/element.h"
 #include "model/file_kind.h"
 #include "numerics/checked.h"
+#include "numerics/numtext.h"
 #include "numerics/platform.h"
 #include "store/atomic_write.h"
 #include "store/data_file.h"
@@ -242,6 +244,22 @@ std::string CCoolingSystem::DesignPointFailure(int circuit) const {
   return designFailures_[static_cast<std::size_t>(circuit)];
 }
 
+const CircuitLimits* CCoolingSystem::Limits(int circuit) const {
+  if (circuit < 1 || static_cast<std::size_t>(circuit) >= limits_.size()) return nullptr;
+  const CircuitLimits& limits = limits_[static_cast<std::size_t>(circuit)];
+  return limits.hottest.empty() ? nullptr : &limits;
+}
+
+const RangeGrid* CCoolingSystem::CircuitGrid(int circuit, int channel) const {
+  const CircuitLimits* limits = Limits(circuit);
+  if (!limits) return nullptr;
+  const RangeGrid* grid = channel == CEngineCircuit::kHottestCoolantChannel ? &limits->hottest
+                          : channel == CEngineCircuit::kMarginChannel        ? &limits->margin
+                          : channel == CEngineCircuit::kAmbientLimitChannel  ? &limits->ambientLimit
+                                                                             : nullptr;
+  return grid && !grid->empty() ? grid : nullptr;
+}
+
 std::unique_ptr<CCoolingSystem> CCoolingSystem::Clone() const {
   auto copy = std::make_unique<CCoolingSystem>();
   // The environment goes first, whatever order a file gave the items, so that every
@@ -255,6 +273,8 @@ std::unique_ptr<CCoolingSystem> CCoolingSystem::Clone() const {
   copy->zero_ = zero_;
   copy->flags_ = flags_;
   copy->designFailures_ = designFailures_;
+  copy->limits_ = limits_;
+  copy->operatingResults_ = operatingResults_;
   return copy;
 }
 
@@ -282,6 +302,19 @@ bool CCoolingSystem::IsValid(std::string& messages) {
           }
         }
       }
+      // A limit the coolant cannot stay under even with the engine off.
+      if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get()); circuit && circuit->CoolantLimit) {
+        const double limit = *circuit->CoolantLimit;
+        const double air = Environment().AirTemperature;
+        if (!std::isfinite(limit)) {
+          own += std::string("Coolant limit is not a number") + kCrLf;
+          valid = false;
+        } else if (!(limit > air)) {
+          own += "Coolant limit " + FormatGeneral(limit) + " deg C is not above the air temperature " +
+                 FormatGeneral(air) + " deg C" + kCrLf;
+          valid = false;
+        }
+      }
       if (!valid) messages += item->Name() + ": " + kCrLf + own + kCrLf;
     }
     if (noElements) messages += std::string("No heat exchange elements were found") + kCrLf;
@@ -303,6 +336,11 @@ void CCoolingSystem::GetPrintData(std::string& text) {
     PassOnFromDocument("CCoolingSystem.PrintData");
   }
 }
+
+namespace {
+// The summary of a coolant limit that holds.
+constexpr Rgb kHolds{0, 140, 0};
+}  // namespace
 
 void CCoolingSystem::Draw(DrawingSurface& target) {
   const float margin = 0.25f;
@@ -364,7 +402,27 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
   }
   const double lineHeight = entries.empty() ? 0 : 1.2 * target.TextHeight("X");
   const double right = target.ScaleLeft() + target.ScaleWidth();
-  const double across = right / (2.0 * margin + widest + 0.5);
+  // A circuit with a coolant limit has its design-point summary right of the drawings,
+  // which give up the room for the widest line.
+  std::vector<std::vector<std::string>> summaries;  // per drawn circuit
+  std::vector<bool> summaryHolds;
+  double summaryWidth = 0;
+  {
+    int index = 0;
+    const double topSpeed = Environment().AirSpeedMax;
+    for (auto& item : items_)
+      if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) {
+        ++index;
+        if (circuit->Count() == 0) continue;
+        const CircuitLimits* limits = Limits(index);
+        summaries.push_back(limits && limits->limit ? LimitSummaryLines(*limits, topSpeed, "\u00b0C")
+                                                    : std::vector<std::string>{});
+        summaryHolds.push_back(limits && limits->design.Holds());
+        for (const std::string& line : summaries.back()) summaryWidth = std::max(summaryWidth, target.TextWidth(line));
+      }
+    if (summaryWidth > 0) summaryWidth += 2 * target.TextHeight("X");
+  }
+  const double across = std::max(0.0, right - summaryWidth) / (2.0 * margin + widest + 0.5);
   auto scaleFor = [&](std::size_t lines) {
     const double reserved = std::min(0.5 * target.ScaleHeight(), lineHeight * (static_cast<double>(lines) + 0.5));
     const double down = (target.ScaleHeight() - reserved) / ((drawn + 1) * double(gap) + drawn * 2.25);
@@ -397,6 +455,18 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
       target.SetTextStruck(failed);
       circuit->Draw(target, scale, margin, float(row) + gap);
       target.SetTextStruck(false);
+      if (static_cast<std::size_t>(row) < summaries.size() && !summaries[static_cast<std::size_t>(row)].empty()) {
+        // Green where the limit holds at the design point, in the warning colour where not.
+        const double summaryLine = 1.2 * target.TextHeight("X");
+        const double x = scale * (widest - 1 + double(margin) + 1.5) + target.TextHeight("X");
+        double y = scale * (double(row) + gap) * 2.25;
+        target.SetForeColor(summaryHolds[static_cast<std::size_t>(row)] ? kHolds : kWarning);
+        for (const std::string& line : summaries[static_cast<std::size_t>(row)]) {
+          PrintAt(target, line, x, y);
+          y += summaryLine;
+        }
+        target.SetForeColor(kBlack);
+      }
       ++row;
     }
 

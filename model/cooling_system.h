@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/design_limits.h"
 #include "model/document_item.h"
 #include "model/drawing_surface.h"
 #include "model/engine_circuit.h"
@@ -109,6 +110,16 @@ class CCoolingSystem {
   // solution: " + DesignPointFailure.
   static constexpr const char* kNoSolutionText = "no solution";
 
+  // The figures of a circuit's coolant limit worked out by the last sweep (circuit 1 or
+  // 2); nullptr where the last sweep made none (no sweep, no such circuit).
+  const CircuitLimits* Limits(int circuit) const;
+  // The grid of a circuit's own channel (CEngineCircuit::kHottestCoolantChannel ...):
+  // nullptr where the last sweep made none (no limit for the margin and the ambient limit).
+  // Values without meaning (no solution, no ambient limit) are NaN.
+  const RangeGrid* CircuitGrid(int circuit, int channel) const;
+  // The operating points as the last sweep solved them, in the environment's order.
+  const std::vector<OperatingPointResult>& OperatingResults() const { return operatingResults_; }
+
   // A deep copy with the results. The environment goes first whatever the order here.
   std::unique_ptr<CCoolingSystem> Clone() const;
   bool IsValid(std::string& messages);
@@ -137,6 +148,8 @@ class CCoolingSystem {
   RangeGrid zero_;  // what Range answers for a channel slot without a grid
   RangeFlags flags_;
   std::vector<std::string> designFailures_;  // [circuit 0..2], see DesignPointFailure
+  std::vector<CircuitLimits> limits_;          // [circuit 0..2], see Limits
+  std::vector<OperatingPointResult> operatingResults_;
 };
 
 }  // namespace ox

@@ -18,6 +18,7 @@ namespace ox {
 namespace {
 
 constexpr const char* kNotFound = "NotFound";
+constexpr const char* kCoolantLimitTag = ":COOLANT LIMIT";
 // First guess of the loop inlet temperature, deg C.
 constexpr float kFirstGuess = 85.0f;
 
@@ -32,7 +33,36 @@ CHeatSource* AsEngineBlock(CElement* element) {
 
 }  // namespace
 
-CEngineCircuit::CEngineCircuit() : specificHeatCapacityCoolant_(Options().CpWater) { SetCoolantType(kCoolantWater); }
+namespace {
+
+void AddCircuitChannels(CChannels& channels) {
+  channels.Add("Hottest coolant", "Hottest coolant", "deg C", 60, 140, 5, CEngineCircuit::kHottestCoolantChannel);
+  channels.Add("Margin", "Margin", "K", -30, 30, 5, CEngineCircuit::kMarginChannel);
+  channels.Add("Ambient limit", "Ambient limit", "deg C", -10, 60, 5, CEngineCircuit::kAmbientLimitChannel);
+}
+
+const CChannels& DefaultCircuitChannels() {
+  static const CChannels defaults = [] {
+    CChannels c;
+    AddCircuitChannels(c);
+    return c;
+  }();
+  return defaults;
+}
+
+std::shared_ptr<CChannels> CopyOf(const CChannels& channels) {
+  auto copy = std::make_shared<CChannels>();
+  for (const auto& c : channels) copy->Add(c->LongName, c->Key, c->Units, c->Min, c->Max, c->ContourStep, c->Index);
+  return copy;
+}
+
+}  // namespace
+
+CEngineCircuit::CEngineCircuit()
+    : specificHeatCapacityCoolant_(Options().CpWater), channels_(std::make_shared<CChannels>()) {
+  SetCoolantType(kCoolantWater);
+  AddCircuitChannels(*channels_);
+}
 
 void CEngineCircuit::SetCoolantType(int32_t type) {
   coolantType_ = ToInt16(type);
@@ -272,6 +302,8 @@ std::unique_ptr<CEngineCircuit> CEngineCircuit::Clone() const {
   copy->MassFlowPrimary = MassFlowPrimary;
   copy->SetName(name_);
   copy->TInAir = TInAir;
+  copy->CoolantLimit = CoolantLimit;
+  copy->channels_ = CopyOf(*channels_);
   for (const auto& element : elements_) copy->Add(element->Clone());
   return copy;
 }
@@ -289,6 +321,8 @@ std::unique_ptr<CEngineCircuit> CEngineCircuit::CopyForSweep() const {
   copy->HeatRejection = HeatRejection;
   copy->TInAir = TInAir;
   copy->AirSpeed = AirSpeed;
+  copy->CoolantLimit = CoolantLimit;
+  copy->channels_ = channels_;
   copy->ductCount_ = ductCount_;
   copy->intercoolerCount_ = intercoolerCount_;
   copy->engineCount_ = engineCount_;
@@ -348,6 +382,7 @@ void CEngineCircuit::GetPrintData(std::string& text) {
     lines += "\tDescription = " + description_ + kCrLf;
     lines += "\tHeat rejection to coolant = " + FormatGeneral(HeatRejection) + " [kW]" + kCrLf;
     lines += "\tCoolant flow rate = " + FormatGeneral(MassFlowPrimary) + " [kg/s]" + kCrLf;
+    if (CoolantLimit) lines += "\tCoolant limit = " + FormatGeneral(*CoolantLimit) + " [deg C]" + kCrLf;
     lines += kCrLf;
     for (auto& element : elements_) {
       element->GetPrintData(lines);
@@ -417,6 +452,15 @@ void CEngineCircuit::ReadData(const std::string& fileName, const std::string& se
     MassFlowPrimary = store.GetNumber(section + ":MASS FLOW PRIME");
     name_ = store.GetText(section + ":NAME");
     TInAir = store.GetNumber(section + ":T IN COLD");
+    CoolantLimit.reset();
+    if (store.HasKey(section + kCoolantLimitTag)) CoolantLimit = store.GetNumber(section + kCoolantLimitTag);
+    channels_ = CopyOf(DefaultCircuitChannels());
+    for (const auto& channel : *channels_) {
+      const std::string at = section + ":CHANNEL " + channel->Key;
+      if (store.HasKey(at + ":MIN")) channel->Min = store.GetNumber(at + ":MIN");
+      if (store.HasKey(at + ":MAX")) channel->Max = store.GetNumber(at + ":MAX");
+      if (store.HasKey(at + ":CONTOURSTEP")) channel->ContourStep = store.GetNumber(at + ":CONTOURSTEP");
+    }
 
     Clear();
     for (int n = 1;; ++n) {
@@ -452,6 +496,18 @@ void CEngineCircuit::WriteData(const std::string& fileName, const std::string& s
     store.SetValue(section + ":MASS FLOW PRIME", MassFlowPrimary);
     store.SetValue(section + ":NAME", name_);
     store.SetValue(section + ":T IN COLD", TInAir);
+    if (CoolantLimit) store.SetValue(section + kCoolantLimitTag, *CoolantLimit);
+    // Only a range the user changed: a file without such changes reads and writes as before.
+    for (const auto& channel : *channels_) {
+      if (!DefaultCircuitChannels().Contains(channel->Key)) continue;
+      const CChannel& initial = DefaultCircuitChannels().Item(channel->Key);
+      if (channel->Min == initial.Min && channel->Max == initial.Max && channel->ContourStep == initial.ContourStep)
+        continue;
+      const std::string at = section + ":CHANNEL " + channel->Key;
+      store.SetValue(at + ":MIN", channel->Min);
+      store.SetValue(at + ":MAX", channel->Max);
+      store.SetValue(at + ":CONTOURSTEP", channel->ContourStep);
+    }
     store.SaveFile(fileName, true);
 
     int n = 0;

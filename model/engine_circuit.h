@@ -2,9 +2,11 @@
 // One closed coolant loop (water or oil) through an ordered chain of elements.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "model/channel.h"
 #include "model/document_item.h"
 #include "model/element.h"
 
@@ -32,6 +34,19 @@ class CEngineCircuit : public CDocumentItem {
   double HeatRejection = 0;     // kW
   double TInAir = 0;            // deg C
   double AirSpeed = 0;          // m/s
+  // The highest coolant temperature allowed anywhere in the loop (its top tank), deg C;
+  // none when unset. Stored only when set, so that a file without one reads and writes
+  // as it always did.
+  std::optional<double> CoolantLimit;
+
+  // The circuit's own output channels, shown by the Range and Table views like an
+  // element's: the hottest coolant temperature of the loop, the margin to the coolant
+  // limit and the ambient limit (CCoolingSystem::CircuitGrid). A channel's range is stored
+  // in the circuit's block only when it differs from the one a new circuit has.
+  static constexpr int16_t kHottestCoolantChannel = 1;
+  static constexpr int16_t kMarginChannel = 2;
+  static constexpr int16_t kAmbientLimitChannel = 3;
+  const std::shared_ptr<CChannels>& Channels() const { return channels_; }
 
   // Appends the element under a fresh key ("Duct 1", "Engine Block 2", ...), names it
   // after the key when unnamed, builds, and returns it (nullptr for a foreign object).
@@ -105,6 +120,7 @@ class CEngineCircuit : public CDocumentItem {
   std::vector<std::unique_ptr<CElement>> elements_;
   int16_t ductCount_ = 0, intercoolerCount_ = 0, engineCount_ = 0, sourceCount_ = 0;
   uint8_t loopFailure_ = 0;  // kLoopFailed, kPassLimit of the last Refresh
+  std::shared_ptr<CChannels> channels_;
 };
 
 }  // namespace ox

@@ -16,6 +16,8 @@ double CEnvironment::AirSpeedMin() const { return Finite(AirSpeedMinPC * AirSpee
 namespace {
 
 constexpr const char* kAxisSource = "CCoolingSystem.Refresh";
+// Operating point n's keys: section + this + n + ":NAME" and so on.
+constexpr const char* kOperatingPointTag = ":OPERATING POINT ";
 
 bool FitsAxis(double x) { return std::isfinite(x) && std::fabs(x) <= std::numeric_limits<float>::max(); }
 
@@ -61,6 +63,7 @@ std::unique_ptr<CEnvironment> CEnvironment::Clone() const {
   copy->Description = Description;
   copy->RangeHeatSteps = RangeHeatSteps;
   copy->RangeSpeedSteps = RangeSpeedSteps;
+  copy->OperatingPoints = OperatingPoints;
   return copy;
 }
 
@@ -97,6 +100,18 @@ bool CEnvironment::IsValid(std::string& messages) {
       messages += std::string("The number of steps in the speed range must be 0 or greater") + kCrLf;
     if (RangeSpeedSteps > kMaxRangeSteps)
       messages += "The number of steps in the speed range must not be greater than " + most + kCrLf;
+    for (const OperatingPoint& p : OperatingPoints) {
+      const std::string name = "Operating point \"" + p.Name + "\"";
+      if (p.Name.empty()) messages += std::string("An operating point has no name") + kCrLf;
+      if (!std::isfinite(p.AirSpeed) || p.AirSpeed <= 0)
+        messages += name + ": car velocity must be greater than 0" + kCrLf;
+      if (!std::isfinite(p.HeatRejectionPC) || p.HeatRejectionPC < 0)
+        messages += name + ": heat rejection must be 0 % or more" + kCrLf;
+      if (!std::isfinite(p.AirTemperature) || p.AirTemperature < kMinAirTemperature ||
+          p.AirTemperature > kMaxAirTemperature)
+        messages += name + ": air temperature must lie between " + FormatGeneral(kMinAirTemperature) + " and " +
+                    FormatGeneral(kMaxAirTemperature) + " deg C" + kCrLf;
+    }
     // A value that is no number is reported as such above.
     if (RangeSpeedSteps >= 0 && RangeSpeedSteps <= kMaxRangeSteps && std::isfinite(AirSpeedMax) &&
         std::isfinite(AirSpeedMinPC)) {
@@ -119,6 +134,9 @@ void CEnvironment::GetPrintData(std::string& text) {
     lines += "\tDescription = " + Description + kCrLf;
     lines += "\tMax car velocity = " + FormatGeneral(AirSpeedMax) + " [m/s]" + kCrLf;
     lines += "\tAir temperature = " + FormatGeneral(AirTemperature) + " [deg C]" + kCrLf;
+    for (const OperatingPoint& p : OperatingPoints)
+      lines += "\tOperating point " + p.Name + " = " + FormatGeneral(p.AirSpeed) + " [m/s], " +
+               FormatGeneral(p.HeatRejectionPC) + " [% heat], " + FormatGeneral(p.AirTemperature) + " [deg C]" + kCrLf;
     text += lines;
   } catch (...) {
     PassOnAs("CEnvironment.GetPrintData");
@@ -138,6 +156,17 @@ void CEnvironment::ReadData(const std::string& fileName, const std::string& sect
     HeatRejectionMinPC = store.GetNumber(section + ":HEAT REJECTION MIN PC");
     RangeHeatSteps = store.GetInt16(section + ":RANGE HEAT STEPS");
     RangeSpeedSteps = store.GetInt16(section + ":RANGE SPEED STEPS");
+    OperatingPoints.clear();
+    for (int n = 1;; ++n) {
+      const std::string point = section + kOperatingPointTag + std::to_string(n);
+      if (!store.HasKey(point + ":NAME")) break;
+      OperatingPoint p;
+      p.Name = store.GetText(point + ":NAME");
+      p.AirSpeed = store.GetNumber(point + ":AIR SPEED");
+      p.HeatRejectionPC = store.GetNumber(point + ":HEAT REJECTION PC");
+      p.AirTemperature = store.GetNumber(point + ":AIR TEMPERATURE");
+      OperatingPoints.push_back(std::move(p));
+    }
   } catch (...) {
     PassOnAs("CEnvironment.ReadData");
   }
@@ -157,6 +186,14 @@ void CEnvironment::WriteData(const std::string& fileName, const std::string& sec
     store.SetValue(section + ":NAME", Name());
     store.SetValue(section + ":RANGE HEAT STEPS", RangeHeatSteps);
     store.SetValue(section + ":RANGE SPEED STEPS", RangeSpeedSteps);
+    int n = 0;
+    for (const OperatingPoint& p : OperatingPoints) {
+      const std::string point = section + kOperatingPointTag + std::to_string(++n);
+      store.SetValue(point + ":NAME", p.Name);
+      store.SetValue(point + ":AIR SPEED", p.AirSpeed);
+      store.SetValue(point + ":HEAT REJECTION PC", p.HeatRejectionPC);
+      store.SetValue(point + ":AIR TEMPERATURE", p.AirTemperature);
+    }
     store.SaveFile(fileName, true);
   } catch (...) {
     PassOnAs("CEnvironment.WriteData");

@@ -2,10 +2,21 @@
 // Ambient conditions and the bounds of the range sweep; always the document's first item.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/document_item.h"
 
 namespace ox {
+
+// A condition the design must meet: a car velocity, a share of each circuit's heat
+// rejection and an ambient air temperature, solved directly (not read off the grid).
+struct OperatingPoint {
+  std::string Name;
+  double AirSpeed = 0;          // m/s
+  double HeatRejectionPC = 100; // % of each circuit's heat rejection
+  double AirTemperature = 0;    // deg C
+  bool operator==(const OperatingPoint&) const = default;
+};
 
 class CEnvironment : public CDocumentItem {
  public:
@@ -27,6 +38,8 @@ class CEnvironment : public CDocumentItem {
   double HeatRejectionMinPC = 0; // % of each circuit's heat rejection
   int16_t RangeHeatSteps = 0;
   int16_t RangeSpeedSteps = 0;
+  // Stored in the environment's block only when there are any.
+  std::vector<OperatingPoint> OperatingPoints;
 
   double AirSpeedMin() const;    // AirSpeedMinPC x AirSpeedMax / 100
 

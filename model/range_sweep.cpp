@@ -601,7 +601,11 @@ bool CCoolingSystem::Refresh() {
 
   const double total = double(rows) * double(std::max<std::size_t>(plans.size(), 1));
   double done = 0;
-  auto progress = [&] { return Platform().Progress(done / total); };
+  // With limits, the figures' solutions take about as long again as the sweep.
+  bool anyLimit = false;
+  for (const CircuitPlan& plan : plans) anyLimit = anyLimit || plan.circuit->CoolantLimit.has_value();
+  const double sweepShare = anyLimit ? 0.5 : 1.0;
+  auto progress = [&] { return Platform().Progress(sweepShare * done / total); };
 
   ParallelSweep sweep(plans, speedSteps, heatSteps, SweepThreads());
   sweep.Start();
@@ -622,6 +626,35 @@ bool CCoolingSystem::Refresh() {
     if (!sweep.TakeOver(c, done, progress)) return false;
   }
   sweep.Stop();
+
+  // The figures of the coolant limits, from the grids and solutions of their own.
+  std::vector<CircuitLimits> limits(kCircuitSlots);
+  std::vector<OperatingPointResult> operating;
+  {
+    std::vector<LimitSweep> limitSweeps;
+    std::vector<CEngineCircuit*> solved;
+    for (const CircuitPlan& plan : plans) {
+      LimitSweep ls;
+      ls.circuit = plan.circuit;
+      auto& elements = results[static_cast<std::size_t>(plan.index)];
+      for (std::size_t k = 0; k < plan.kinds.size(); ++k) {
+        auto& channels = elements[k + 1];
+        if (plan.kinds[k] != Kind::Other) ls.coolant.push_back(&channels[kCoolantTemperatureChannel]);
+        if (plan.kinds[k] == Kind::Duct) ls.drag.push_back(&channels[7]);
+      }
+      ls.failed = &flags.failed[static_cast<std::size_t>(plan.index)];
+      for (int i = 0; i <= speedSteps; ++i) ls.speeds.push_back(RowSpeed(plan, i));
+      for (int j = 0; j <= heatSteps; ++j) ls.heats.push_back(Sng(j * double(plan.heatStep) + plan.firstHeat));
+      ls.ambient = environment.AirTemperature;
+      ls.topSpeed = environment.AirSpeedMax;
+      ls.out = &limits[static_cast<std::size_t>(plan.index)];
+      limitSweeps.push_back(std::move(ls));
+      solved.push_back(plan.circuit);
+    }
+    auto limitProgress = [&](double share) { return Platform().Progress(sweepShare + (1 - sweepShare) * share); };
+    if (!ComputeLimits(limitSweeps, SweepThreads(), limitProgress)) return false;
+    operating = SolveOperatingPoints(environment.OperatingPoints, solved);
+  }
 
   for (std::size_t c = 0; c < plans.size(); ++c)
     if (!plans[c].inPlace) plans[c].circuit->TakeSweepState(*sweep.Final(c));
@@ -646,6 +679,8 @@ bool CCoolingSystem::Refresh() {
   range_ = std::move(results);
   flags_ = std::move(flags);
   designFailures_ = std::move(designFailures);
+  limits_ = std::move(limits);
+  operatingResults_ = std::move(operating);
   zero_ = std::move(zero);
   ResultsAvailable() = true;
   return true;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -187,9 +188,41 @@ QWidget* frmElementProperties::BuildEnvironmentPage() {
   rangeRow(1, "Range heat rejection from 100% to:", txtHMinPC_, "txtHMinPC", txtHSteps_, "txtHSteps");
   for (NumericField* f : {txtVMinPC_, txtVSteps_, txtHMinPC_, txtHSteps_}) f->setMaximumWidth(70);
 
+  // Conditions the design must meet, each solved directly and checked against the
+  // circuits' coolant limits.
+  tblOperatingPoints_ = new QTableWidget(0, 4, page);
+  tblOperatingPoints_->setObjectName("tblOperatingPoints");
+  tblOperatingPoints_->setHorizontalHeaderLabels({"Name", "Car velocity [m/s]", "Heat rejection [%]", "Air temperature [deg C]"});
+  tblOperatingPoints_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  tblOperatingPoints_->verticalHeader()->setVisible(false);
+  tblOperatingPoints_->setMinimumHeight(110);
+  cmdAddPoint_ = new QPushButton("Add point", page);
+  cmdAddPoint_->setObjectName("cmdAddPoint");
+  cmdRemovePoint_ = new QPushButton("Remove point", page);
+  cmdRemovePoint_->setObjectName("cmdRemovePoint");
+  connect(cmdAddPoint_, &QPushButton::clicked, this, [this] {
+    const int row = tblOperatingPoints_->rowCount();
+    tblOperatingPoints_->insertRow(row);
+    const char* cells[] = {"New point", "", "100", ""};
+    for (int c = 0; c < 4; ++c) tblOperatingPoints_->setItem(row, c, new QTableWidgetItem(cells[c]));
+    tblOperatingPoints_->setCurrentCell(row, 0);
+  });
+  connect(cmdRemovePoint_, &QPushButton::clicked, this, [this] {
+    const int row = tblOperatingPoints_->currentRow();
+    if (row >= 0) tblOperatingPoints_->removeRow(row);
+  });
+  auto* points = new QVBoxLayout;
+  points->addWidget(tblOperatingPoints_);
+  auto* pointButtons = new QHBoxLayout;
+  pointButtons->addWidget(cmdAddPoint_);
+  pointButtons->addWidget(cmdRemovePoint_);
+  pointButtons->addStretch();
+  points->addLayout(pointButtons);
+
   auto* layout = new QVBoxLayout(page);
   layout->addLayout(rows.Layout());
   layout->addWidget(Frame("Range variables", page, range));
+  layout->addWidget(Frame("Operating points", page, points));
   layout->addStretch();
   return page;
 }
@@ -201,6 +234,8 @@ QWidget* frmElementProperties::BuildCircuitPage() {
   txtDescriptionEngine_ = rows.Row<QLineEdit>("Description:", "txtDescriptionEngine");
   txtHR_ = rows.Row<NumericField>("Heat rejection to coolant:", "txtHR", "kW");
   txtMassflowW_ = rows.Row<NumericField>("Coolant flow rate:", "txtMassflowW", "kg/s");
+  txtCoolantLimit_ = rows.Row<NumericField>("Coolant limit:", "txtCoolantLimit", "deg C");
+  txtCoolantLimit_->setToolTip("The highest coolant temperature allowed anywhere in the loop (top tank); empty for no limit");
   auto* layout = new QVBoxLayout(page);
   layout->addLayout(rows.Layout());
   layout->addStretch();
@@ -480,6 +515,10 @@ void frmElementProperties::ShowPage() {
       txtVSteps_->setText(Q(p.speedSteps));
       txtHMinPC_->setText(Q(p.heatMinPC));
       txtHSteps_->setText(Q(p.heatSteps));
+      tblOperatingPoints_->setRowCount(static_cast<int>(p.operatingPoints.size()));
+      for (int r = 0; r < tblOperatingPoints_->rowCount(); ++r)
+        for (int c = 0; c < 4; ++c)
+          tblOperatingPoints_->setItem(r, c, new QTableWidgetItem(Q(p.operatingPoints[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
       break;
     }
     case ox::kPageCircuit: {
@@ -489,6 +528,7 @@ void frmElementProperties::ShowPage() {
       txtDescriptionEngine_->setText(Q(p.description));
       txtHR_->setText(Q(p.heatRejection));
       txtMassflowW_->setText(Q(p.massFlow));
+      txtCoolantLimit_->setText(Q(p.coolantLimit));
       break;
     }
     case ox::kPageDucted: {
@@ -562,6 +602,14 @@ bool frmElementProperties::StorePage() {
       p.speedSteps = Typed(txtVSteps_, shown.speedSteps);
       p.heatMinPC = Typed(txtHMinPC_, shown.heatMinPC);
       p.heatSteps = Typed(txtHSteps_, shown.heatSteps);
+      for (int r = 0; r < tblOperatingPoints_->rowCount(); ++r) {
+        ox::OperatingPointRow row;
+        for (int c = 0; c < 4; ++c) {
+          const QTableWidgetItem* item = tblOperatingPoints_->item(r, c);
+          row[static_cast<std::size_t>(c)] = item ? item->text().toStdString() : std::string();
+        }
+        p.operatingPoints.push_back(std::move(row));
+      }
       changed = ox::StoreEnvironmentPage(p, shown, *editObject_.environment);
       loadedEnvironment_ = p;
       break;
@@ -572,6 +620,7 @@ bool frmElementProperties::StorePage() {
       p.description = Typed(txtDescriptionEngine_, shown.description);
       p.heatRejection = Typed(txtHR_, shown.heatRejection);
       p.massFlow = Typed(txtMassflowW_, shown.massFlow);
+      p.coolantLimit = Typed(txtCoolantLimit_, shown.coolantLimit);
       changed = ox::StoreCircuitPage(p, shown, *editObject_.circuit);
       loadedCircuit_ = p;
       break;

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTableWidget;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -122,9 +123,12 @@ class frmElementProperties : public QDialog {
   QLineEdit *txtNameEnvironment_ = nullptr, *txtDescriptionEnvironment_ = nullptr;
   NumericField *txtTtrackC_ = nullptr, *txtVCar_ = nullptr, *txtVMinPC_ = nullptr, *txtVSteps_ = nullptr;
   NumericField *txtHMinPC_ = nullptr, *txtHSteps_ = nullptr;
+  // The operating points: name, car velocity, heat rejection %, air temperature.
+  QTableWidget* tblOperatingPoints_ = nullptr;
+  QPushButton *cmdAddPoint_ = nullptr, *cmdRemovePoint_ = nullptr;
   // Page 1, circuit.
   QLineEdit *txtNameCircuit_ = nullptr, *txtDescriptionEngine_ = nullptr;
-  NumericField *txtHR_ = nullptr, *txtMassflowW_ = nullptr;
+  NumericField *txtHR_ = nullptr, *txtMassflowW_ = nullptr, *txtCoolantLimit_ = nullptr;
   // Page 2, ducted heat exchanger.
   QLineEdit *txtNameDHE_ = nullptr, *txtDescriptionDHE_ = nullptr;
   NumericField *txtAngle_ = nullptr, *txtHeight_ = nullptr, *txtWidth_ = nullptr;

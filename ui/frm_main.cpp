@@ -35,6 +35,7 @@
 #include "ui/frm_about.h"
 #include "ui/frm_edit_matrix_file.h"
 #include "ui/frm_element_properties.h"
+#include "ui/frm_operating_points.h"
 #include "ui/frm_options.h"
 #include "ui/frm_print.h"
 #include "ui/frm_select_channels.h"
@@ -183,6 +184,8 @@ void frmMain::BuildMenus() {
               &frmMain::mnuVSelectChannels_Click);
   AddMenuItem(mnuView_, "mnuVSystemProperties", "System &Properties", QKeySequence(Qt::Key_F4),
               &frmMain::mnuVSystemProperties_Click);
+  AddMenuItem(mnuView_, "mnuVOperatingPoints", "&Operating Points", QKeySequence(),
+              &frmMain::mnuVOperatingPoints_Click);
 
   mnuTools_ = menuBar()->addMenu("&Tools");
   mnuTools_->setObjectName("mnuTools");
@@ -494,6 +497,8 @@ void frmMain::DrawSystem() {
   }
   picSystem_->FitLabels(DrawingCell(*app.CurrentSystem, picSystem_->size()));
   picSystem_->Render([&app](ox::DrawingSurface& surface) { app.CurrentSystem->Draw(surface); });
+  // An open Operating Points window follows the results.
+  if (operatingPoints_ && operatingPoints_->isVisible()) operatingPoints_->Show(*app.CurrentSystem);
 }
 
 void frmMain::LayoutTick() {
@@ -716,6 +721,13 @@ void frmMain::mnuVSelectChannels_Click() {
     SelectChannels().Load();
   } catch (const std::exception&) {
   }
+}
+
+void frmMain::mnuVOperatingPoints_Click() {
+  if (!operatingPoints_) operatingPoints_ = new frmOperatingPoints(this);
+  if (ox::App().CurrentSystem) operatingPoints_->Show(*ox::App().CurrentSystem);
+  operatingPoints_->show();
+  operatingPoints_->raise();
 }
 
 frmSelectChannels& frmMain::SelectChannels() {

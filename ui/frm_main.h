@@ -25,6 +25,7 @@ class frmPrint;
 class OutputGrid;
 class RangeChart;
 class SystemView;
+class frmOperatingPoints;
 class frmSelectChannels;
 
 // The texts of the failure reports; failed commands on files are told by
@@ -99,6 +100,7 @@ class frmMain : public QMainWindow {
   void mnuVRange_Click();
   void mnuVTable_Click();
   void mnuVSelectChannels_Click();
+  void mnuVOperatingPoints_Click();
   void mnuVSystemProperties_Click();
   void mnuTEditMatrixData_Click();
   void mnuTOptions_Click();
@@ -172,6 +174,7 @@ class frmMain : public QMainWindow {
   frmAbout* about_ = nullptr;
   frmPrint* print_ = nullptr;
   frmSelectChannels* selectChannels_ = nullptr;
+  frmOperatingPoints* operatingPoints_ = nullptr;  // View > Operating Points, once opened
   QUndoStack* history_ = nullptr;
   SelectionState shownSelection_;
   std::unique_ptr<ox::cMRUFileList> mru_;

@@ -189,17 +189,16 @@ void frmSelectChannels::SelectCurrent() {
 
 void frmSelectChannels::FillChannelList(QTreeWidgetItem* node) {
   lstChannels_->clear();
-  if (!node || !node->parent()) return;
+  if (!node) return;
   const int n = NodeNumber(node);
   ox::CCoolingSystem* doc = ox::App().CurrentSystem.get();
   if (!doc || n < 1 || n > static_cast<int>(nodes_.size())) return;
   const ox::ChannelTreeNode& at = nodes_[static_cast<std::size_t>(n - 1)];
   try {
-    ox::CElement& element = doc->Circuit(at.circuitKey).Item(at.element);
-    if (!element.Channels()) return;
+    const std::vector<const ox::CChannel*> channels = ListedChannels(*doc, at);
     // Entries show the channel's long name and keep its key: a file may give a channel
     // a long name other than its key.
-    for (const auto& channel : *element.Channels()) {
+    for (const ox::CChannel* channel : channels) {
       auto* entry = new QListWidgetItem(QString::fromStdString(channel->LongName), lstChannels_);
       entry->setData(kChannelRole, QString::fromStdString(channel->Key));
     }
@@ -209,14 +208,32 @@ void frmSelectChannels::FillChannelList(QTreeWidgetItem* node) {
   if (lstChannels_->count() > 0) lstChannels_->setCurrentRow(0);
 }
 
+std::vector<const ox::CChannel*> frmSelectChannels::ListedChannels(ox::CCoolingSystem& doc,
+                                                                   const ox::ChannelTreeNode& at) {
+  std::vector<const ox::CChannel*> listed;
+  if (at.IsElement()) {
+    ox::CElement& element = doc.Circuit(at.circuitKey).Item(at.element);
+    if (element.Channels())
+      for (const auto& channel : *element.Channels()) listed.push_back(channel.get());
+    return listed;
+  }
+  // A circuit node: the circuit's own channels, where the last calculation made their grids.
+  ox::CEngineCircuit& circuit = doc.Circuit(at.circuitKey);
+  for (const auto& channel : *circuit.Channels())
+    if (doc.CircuitGrid(at.circuit, channel->Index)) listed.push_back(channel.get());
+  return listed;
+}
+
 bool frmSelectChannels::GetSelection(Choice& choice, bool& matched) {
   matched = true;
   QTreeWidgetItem* node = tvwSystem_->currentItem();
-  if (!node || !node->parent()) return false;
+  if (!node) return false;
+  const bool circuitNode = !node->parent();
+  if (circuitNode && lstChannels_->count() == 0) return false;  // a circuit without channels to show
   const int n = NodeNumber(node);
   ox::CCoolingSystem* doc = ox::App().CurrentSystem.get();
   const std::vector<ox::ChannelTreeNode> now = doc ? ox::ChannelTree(*doc) : std::vector<ox::ChannelTreeNode>{};
-  if (n < 1 || n > static_cast<int>(now.size()) || !now[static_cast<std::size_t>(n - 1)].IsElement()) {
+  if (n < 1 || n > static_cast<int>(now.size()) || now[static_cast<std::size_t>(n - 1)].IsElement() == circuitNode) {
     matched = false;
     ox::Platform().Beep();
     return false;
@@ -225,11 +242,15 @@ bool frmSelectChannels::GetSelection(Choice& choice, bool& matched) {
   if (!entry) return false;  // an element always lists its channels; nothing to apply
   const ox::ChannelTreeNode& at = now[static_cast<std::size_t>(n - 1)];
   choice.circuit = at.circuit;
-  choice.element = at.element;
+  choice.element = circuitNode ? ox::kCircuitChannels : at.element;
   choice.channelKey = entry->data(kChannelRole).toString().toStdString();
   try {
-    ox::CElement& element = doc->Circuit(at.circuitKey).Item(at.element);
-    choice.channel = element.Channels() ? &element.Channels()->Item(choice.channelKey) : nullptr;
+    if (circuitNode) {
+      choice.channel = &doc->Circuit(at.circuitKey).Channels()->Item(choice.channelKey);
+    } else {
+      ox::CElement& element = doc->Circuit(at.circuitKey).Item(at.element);
+      choice.channel = element.Channels() ? &element.Channels()->Item(choice.channelKey) : nullptr;
+    }
   } catch (const std::exception&) {
     choice.channel = nullptr;
   }
@@ -280,9 +301,13 @@ bool frmSelectChannels::StoreRange(const Choice& choice) {
     return true;
   }
   std::unique_ptr<ox::CCoolingSystem> next = ox::CopyDocument(*doc);
-  for (const ox::ChannelTreeNode& n : ox::ChannelTree(*next))
-    if (n.IsElement() && n.circuit == choice.circuit && n.element == choice.element)
+  for (const ox::ChannelTreeNode& n : ox::ChannelTree(*next)) {
+    if (n.circuit != choice.circuit) continue;
+    if (choice.element == ox::kCircuitChannels && !n.IsElement())
+      ox::StoreRange(next->Circuit(n.circuitKey).Channels()->Item(choice.channelKey), range);
+    else if (n.IsElement() && n.element == choice.element)
       ox::StoreRange(next->Circuit(n.circuitKey).Item(n.element).Channels()->Item(choice.channelKey), range);
+  }
   return main_.ApplyDocument(std::move(next), kChannelRangeStep, chosen);
 }
 

@@ -71,6 +71,9 @@ class frmSelectChannels : public QDialog {
   // The selected element node and channel, read against the current document.
   // `matched` is false (after a beep) when the node names no element of it.
   bool GetSelection(Choice& choice, bool& matched);
+  // The channels a node lists: an element's, or for a circuit node the circuit's own
+  // whose grids the last calculation made (the margin and the ambient limit need a limit).
+  static std::vector<const ox::CChannel*> ListedChannels(ox::CCoolingSystem& doc, const ox::ChannelTreeNode& at);
   void ShowChannel(const ox::CChannel& channel);
   void FillChannelList(QTreeWidgetItem* node);
   void FillTree();

@@ -1,6 +1,7 @@
 #include "ui/output.h"
 
 #include <QWidget>
+#include <cmath>
 #include <exception>
 #include <map>
 #include <new>
@@ -83,6 +84,13 @@ const std::string& MarkReasons::At(int i, int j) {
   return found->second;
 }
 
+std::string LimitLabel(double limit) { return "limit " + ox::FormatGeneral(limit) + " \u00b0C"; }
+
+std::string BeyondLimitText(double limit, double margin) {
+  return "Beyond the coolant limit of " + ox::FormatGeneral(limit) + " \u00b0C by " + ox::FormatNumber(-margin, "0.0") +
+         " K";
+}
+
 TableContent TableFill(const RangeInputs& in) {
   if (!in.channel || in.speedSteps < 0 || in.heatSteps < 0) ox::RaiseSubscript("MOutput.FillTable");
   TableContent t;
@@ -109,16 +117,39 @@ TableContent TableFill(const RangeInputs& in) {
   for (int r = 0; r <= in.heatSteps; ++r)
     cell(r + 2, 0) = ox::FormatNumber(in.heatMax - r * heatStep, "#") + "  [kW]";
   for (int i = 0; i <= in.speedSteps; ++i)
-    for (int r = 0; r <= in.heatSteps; ++r)
-      cell(r + 2, i + 1) = ox::FormatNumber(in.Value(i, in.heatSteps - r), "0.0");
+    for (int r = 0; r <= in.heatSteps; ++r) {
+      const double value = in.Value(i, in.heatSteps - r);
+      // A circuit's figure without a value (no ambient limit there) is left empty, with why.
+      if (std::isnan(value)) {
+        const uint8_t mark = in.ambientMarks ? FlagAt(in.ambientMarks, i, in.heatSteps - r) : 0;
+        if (mark && !in.FailedAt(i, in.heatSteps - r)) t.tip[static_cast<std::size_t>(r + 2)][static_cast<std::size_t>(i + 1)] =
+            "No ambient limit: " + ox::AmbientMarkText(static_cast<ox::AmbientMark>(mark));
+        continue;
+      }
+      cell(r + 2, i + 1) = ox::FormatNumber(value, "0.0");
+    }
   for (int i = 0; i <= in.speedSteps; ++i)
     for (int r = 0; r <= in.heatSteps; ++r) {
       const uint8_t clamped = in.ExtrapolatedAt(i, in.heatSteps - r), failed = in.FailedAt(i, in.heatSteps - r);
       if (!clamped && !failed) continue;
       const auto row = static_cast<std::size_t>(r + 2), col = static_cast<std::size_t>(i + 1);
       t.mark[row][col] = failed ? CellMark::kFailed : CellMark::kExtrapolated;
+      if (!t.tip[row][col].empty()) continue;  // a circuit figure's own reason
       t.tip[row][col] = reasons.At(i, in.heatSteps - r);
     }
+  t.beyondLimit.assign(static_cast<std::size_t>(t.rows), std::vector<bool>(static_cast<std::size_t>(t.cols)));
+  if (in.margin)
+    for (int i = 0; i <= in.speedSteps; ++i)
+      for (int r = 0; r <= in.heatSteps; ++r) {
+        const auto I = static_cast<std::size_t>(i), J = static_cast<std::size_t>(in.heatSteps - r);
+        if (I >= in.margin->size() || J >= (*in.margin)[I].size()) continue;
+        const double margin = (*in.margin)[I][J];
+        if (!(margin < 0)) continue;  // a NaN (no solution) is no pass of the limit
+        const auto row = static_cast<std::size_t>(r + 2), col = static_cast<std::size_t>(i + 1);
+        t.beyondLimit[row][col] = true;
+        std::string& tip = t.tip[row][col];
+        tip += (tip.empty() ? "" : "\n") + BeyondLimitText(in.limit, margin);
+      }
   return t;
 }
 
@@ -135,13 +166,15 @@ void FillTable(OutputGrid& grid, const RangeInputs& in) {
     for (int c = 0; c < t.cols; ++c) {
       grid.SetText(r, c, QString::fromStdString(t.At(r, c)));
       const CellMark mark = t.mark[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-      if (mark == CellMark::kNone) continue;
       const std::string& reason = t.tip[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+      const bool beyond = t.beyondLimit[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+      if (mark == CellMark::kNone && !beyond) continue;
       if (reason != lastTip || tip.isNull()) {
         lastTip = reason;
         tip = QString::fromStdString(reason);
       }
-      grid.SetMark(r, c, mark == CellMark::kFailed, tip);
+      if (mark != CellMark::kNone) grid.SetMark(r, c, mark == CellMark::kFailed, tip);
+      if (beyond) grid.SetBeyondLimit(r, c, tip);
     }
   grid.setUpdatesEnabled(true);
   grid.setVisible(true);
@@ -209,6 +242,7 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
       }
     chart.SetMarks(clamped, failed, kOutsideMatrixData, kNoSolution);
     chart.SetMarkReasons(std::move(texts), std::move(reasonOf));
+    chart.SetLimit(in.margin ? *in.margin : std::vector<std::vector<double>>{}, QString::fromStdString(LimitLabel(in.limit)));
     std::string refusal;
     const ox::CChannel& channel = *in.channel;
     const std::vector<double> levels = ContourLevels(channel.Min, channel.Max, channel.ContourStep, &refusal);
@@ -251,6 +285,28 @@ RangeInputs SelectedRange(ox::CCoolingSystem& doc) {
   in.heatSteps = environment.RangeHeatSteps;
   in.heatMax = ox::Sng(circuit.HeatRejection);
   in.heatMin = ox::Sng(circuit.HeatRejection * environment.HeatRejectionMinPC / 100);
+  if (ox::Selection().ElementIndex(doc) == ox::kCircuitChannels) {
+    // One of the circuit's own channels: its figures rest on the whole loop.
+    const ox::CChannel& channel = circuit.Channels()->Item(ox::Selection().ChannelKey(doc));
+    in.channel = &channel;
+    in.values = doc.CircuitGrid(circuitIndex, channel.Index);
+    if (!in.values) ox::Raise(ox::err::ItemNotFound, "MOutput.RefreshOutput", "The circuit has no " + channel.LongName);
+    in.extrapolated = doc.ChannelExtrapolatedGrid(circuitIndex, 1, ox::CCoolingSystem::kCoolantTemperatureChannel);
+    in.failed = doc.FailedGrid(circuitIndex);
+    // Its marks are those of the loop's coolant temperatures, and say so in the same words.
+    if (circuit.Count() > 0) {
+      in.document = &doc;
+      in.circuitIndex = circuitIndex;
+      in.elementIndex = 1;
+      in.channelIndex = ox::CCoolingSystem::kCoolantTemperatureChannel;
+    }
+    if (const ox::CircuitLimits* limits = doc.Limits(circuitIndex); limits && limits->limit) {
+      in.margin = &limits->margin;
+      in.limit = *limits->limit;
+      if (channel.Index == ox::CEngineCircuit::kAmbientLimitChannel) in.ambientMarks = &limits->ambientMarks;
+    }
+    return in;
+  }
   ox::CElement& element = circuit.Item(ox::Selection().ElementIndex(doc));
   const ox::CChannel& channel = element.Channels()->Item(ox::Selection().ChannelKey(doc));
   in.channel = &channel;
@@ -263,6 +319,10 @@ RangeInputs SelectedRange(ox::CCoolingSystem& doc) {
   // A coolant temperature rests on every lookup of its loop, the air side on the element's own.
   in.extrapolated = doc.ChannelExtrapolatedGrid(circuitIndex, in.elementIndex, channel.Index);
   in.failed = doc.FailedGrid(circuitIndex);
+  if (const ox::CircuitLimits* limits = doc.Limits(circuitIndex); limits && limits->limit) {
+    in.margin = &limits->margin;
+    in.limit = *limits->limit;
+  }
   return in;
 }
 

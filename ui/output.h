@@ -39,6 +39,12 @@ struct RangeInputs {
   // temperature any element of the loop); without one, the element's own clamp bits.
   const ox::CCoolingSystem* document = nullptr;
   int circuitIndex = 0, elementIndex = 0, channelIndex = 0;
+  // The circuit's coolant limit (deg C) and its margin grid, where it has one: every
+  // chart and table of the circuit marks where the limit is passed.
+  const ox::RangeGrid* margin = nullptr;
+  double limit = 0;
+  // For the ambient limit channel: why a point has none (ox::AmbientMark per point).
+  const ox::FlagGrid* ambientMarks = nullptr;
 
   double SpeedStep() const;  // 0 without steps
   double HeatStep() const;
@@ -74,6 +80,11 @@ class MarkReasons {
   const std::string none_;
 };
 
+// "limit 110 °C": the label of a coolant limit on charts.
+std::string LimitLabel(double limit);
+// "Beyond the coolant limit of 110 °C by 3.2 K".
+std::string BeyondLimitText(double limit, double margin);
+
 // The Table view's content: texts by row and column, the fixed rows and columns, and
 // the column widths in twips.
 struct TableContent {
@@ -82,6 +93,7 @@ struct TableContent {
   std::vector<double> widthTwips;
   std::vector<std::vector<CellMark>> mark;  // by row and column, like text
   std::vector<std::vector<std::string>> tip;
+  std::vector<std::vector<bool>> beyondLimit;  // by row and column: the coolant limit is passed there
   const std::string& At(int row, int col) const { return text.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(col)); }
 };
 

@@ -120,6 +120,17 @@ void OutputGrid::SetMark(int row, int col, bool failed, const QString& reason) {
   cell->setToolTip(reason);
 }
 
+void OutputGrid::SetBeyondLimit(int row, int col, const QString& reason) {
+  QTableWidgetItem* cell = item(row, col);
+  if (!cell) return;
+  QFont font = cell->font();
+  font.setBold(true);
+  cell->setFont(font);
+  cell->setForeground(QColor(150, 0, 0));
+  if (!font.strikeOut()) cell->setBackground(QColor(255, 220, 220));
+  cell->setToolTip(reason);
+}
+
 QString OutputGrid::Text(int row, int col) const {
   const QTableWidgetItem* cell = item(row, col);
   return cell ? cell->text() : QString();

@@ -20,6 +20,9 @@ class OutputGrid : public QTableWidget {
   // A value resting on extrapolated matrix data (italics on a pale warning colour) or
   // one where the solution failed (greyed and struck through); the reason as tool tip.
   void SetMark(int row, int col, bool failed, const QString& reason);
+  // A cell whose value passes the circuit's coolant limit: bold red on light red, the
+  // reason as its tool tip.
+  void SetBeyondLimit(int row, int col, const QString& reason);
   void SetColumnWidthTwips(int col, double twips);
   int FixedRows() const { return fixedRows_; }
   int FixedCols() const { return fixedCols_; }

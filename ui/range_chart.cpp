@@ -199,6 +199,32 @@ RangeChart::RangeChart(QWidget* parent) : QCustomPlot(parent) {
   lines_ = new ContourLines(xAxis, yAxis);
   hatched_ = new PointMarks(xAxis, yAxis, QBrush(QColor(40, 40, 40), Qt::BDiagPattern));
   blanked_ = new PointMarks(xAxis, yAxis, QBrush(kNoSolutionGrey));
+  // Beyond the coolant limit: a light red tint under the marks, the line over the bands.
+  beyondLimit_ = new QCPColorMap(xAxis, yAxis);
+  beyondLimit_->setInterpolate(false);
+  beyondLimit_->setTightBoundary(true);
+  {
+    QCPColorGradient tint;
+    tint.clearColorStops();
+    tint.setColorStopAt(0, QColor(0, 0, 0, 0));
+    tint.setColorStopAt(0.49, QColor(0, 0, 0, 0));
+    tint.setColorStopAt(0.51, QColor(255, 0, 0, 55));
+    tint.setColorStopAt(1, QColor(255, 0, 0, 55));
+    tint.setNanHandling(QCPColorGradient::nhTransparent);
+    beyondLimit_->setGradient(tint);
+    beyondLimit_->setDataRange(QCPRange(0, 1));
+  }
+  beyondLimit_->setVisible(false);
+  beyondLimit_->removeFromLegend();
+  limitLine_ = new ContourLines(xAxis, yAxis);
+  limitLine_->setPen(QPen(QColor(150, 0, 0), 3.0));
+  limitLine_->removeFromLegend();
+  limitText_ = new QCPItemText(this);
+  limitText_->setFont(QFont("Arial", 9, QFont::Bold));
+  limitText_->setColor(QColor(150, 0, 0));
+  limitText_->setBrush(QColor(255, 255, 255, 200));
+  limitText_->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+  limitText_->setVisible(false);
   hatched_->removeFromLegend();
   blanked_->removeFromLegend();
   lines_->removeFromLegend();
@@ -274,6 +300,14 @@ void RangeChart::SetMarks(const std::vector<std::vector<bool>>& hatched, const s
   hatched_->setName(hatchedName);
   blanked_->setName(blankedName);
 }
+
+void RangeChart::SetLimit(const std::vector<std::vector<double>>& margin, const QString& label) {
+  margin_ = margin;
+  limitLine_->setName(label);
+}
+
+int RangeChart::LimitSegmentCount() const { return static_cast<int>(limitLine_->segments.size()); }
+QString RangeChart::LimitLabel() const { return limitText_->visible() ? limitText_->text() : QString(); }
 
 int RangeChart::HatchedCount() const { return static_cast<int>(hatched_->cells.size()); }
 int RangeChart::BlankedCount() const { return static_cast<int>(blanked_->cells.size()); }
@@ -394,10 +428,45 @@ void RangeChart::Rebuild() {
   };
   markCells(hatchedPoints_, *hatched_);
   markCells(blankedPoints_, *blanked_);
-  legend->setVisible(!hatched_->cells.empty() || !blanked_->cells.empty());
+  DrawLimit(shown, failed, nx, ny);
+  legend->setVisible(!hatched_->cells.empty() || !blanked_->cells.empty() || !limitLine_->segments.empty());
   xAxis2->setRange(xAxis->range());
   yAxis2->setRange(yAxis->range());
   replot();
+}
+
+void RangeChart::DrawLimit(const Grid& shown, const PointMask& failed, std::size_t nx, std::size_t ny) {
+  limitLine_->segments.clear();
+  limitText_->setVisible(false);
+  beyondLimit_->setVisible(false);
+  limitLine_->removeFromLegend();
+  if (margin_.size() != nx || nx == 0 || margin_[0].size() != ny) return;
+  // The margin on the same (widened) axes as the values, resampled alike.
+  Grid margin = shown;
+  for (std::size_t i = 0; i < margin.z.size(); ++i)
+    for (std::size_t j = 0; j < margin.z[i].size(); ++j)
+      margin.z[i][j] = margin_[std::min(i, nx - 1)][std::min(j, ny - 1)];
+  const Grid fine = Resample(margin, 241, failed);
+  bool beyond = false;
+  auto* data = new QCPColorMapData(static_cast<int>(fine.x.size()), static_cast<int>(fine.y.size()),
+                                   QCPRange(fine.x.front(), fine.x.back()), QCPRange(fine.y.front(), fine.y.back()));
+  for (std::size_t a = 0; a < fine.x.size(); ++a)
+    for (std::size_t b = 0; b < fine.y.size(); ++b) {
+      const double m = fine.z[a][b];
+      const double cell = std::isnan(m) ? m : m < 0 ? 1.0 : 0.0;
+      beyond = beyond || cell == 1.0;
+      data->setCell(static_cast<int>(a), static_cast<int>(b), cell);
+    }
+  beyondLimit_->setData(data);
+  beyondLimit_->setVisible(beyond);
+  limitLine_->segments = ContourSegments(fine, 0.0);
+  if (limitLine_->segments.empty()) return;
+  limitLine_->addToLegend();
+  // The label stands on the middle piece of the line.
+  const Segment& middle = limitLine_->segments[limitLine_->segments.size() / 2];
+  limitText_->position->setCoords((middle.x1 + middle.x2) / 2, (middle.y1 + middle.y2) / 2);
+  limitText_->setText(limitLine_->name());
+  limitText_->setVisible(true);
 }
 
 QString RangeChart::ToolTipAt(const QPoint& pos) const {

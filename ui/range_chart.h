@@ -56,11 +56,20 @@ class RangeChart : public QCustomPlot {
   void SetMarkReasons(std::vector<QString> texts, std::vector<std::vector<uint16_t>> numbers);
   int HatchedCount() const;
   int BlankedCount() const;
+  // A coolant limit over the chart: margin (limit - hottest coolant temperature, same
+  // shape as the grid; NaN where there is none) draws the line where it is 0, bold and
+  // labelled (label, e.g. "limit 110 °C"), the region beyond the limit lightly tinted,
+  // with a legend entry. An empty margin draws nothing.
+  void SetLimit(const std::vector<std::vector<double>>& margin, const QString& label);
+  // Pieces of the limit line drawn, and its label ("" without a line).
+  int LimitSegmentCount() const;
+  QString LimitLabel() const;
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  void DrawLimit(const Grid& shown, const PointMask& failed, std::size_t nx, std::size_t ny);
   Grid grid_;
   std::vector<double> levels_;
   double bandFloor_ = 0;
@@ -72,6 +81,10 @@ class RangeChart : public QCustomPlot {
   std::vector<std::vector<bool>> hatchedPoints_, blankedPoints_;
   std::vector<QString> reasonTexts_;
   std::vector<std::vector<uint16_t>> reasonOf_;
+  std::vector<std::vector<double>> margin_;
+  ContourLines* limitLine_ = nullptr;
+  QCPColorMap* beyondLimit_ = nullptr;
+  QCPItemText* limitText_ = nullptr;
   QCPTextElement* header_ = nullptr;
   QCPTextElement* footer_ = nullptr;
   QString valueName_, valueUnits_;

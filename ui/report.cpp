@@ -1,5 +1,7 @@
 #include "ui/report.h"
 
+#include "app/limit_summary.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -361,6 +363,11 @@ void PaintReport(QPrinter& printer, QPainter& painter, const ox::PrintChoice& ch
                  std::vector<PrintedText>* log) {
   if (!painter.isActive()) ox::Raise(ox::err::InvalidArgument, kSource, "The printer is not printing");
   PageWriter pages(printer, painter, log);
+  // The coolant limits' answers open the report, on a page of their own.
+  if (const std::string limits = ox::LimitReportText(sources.Document()); !limits.empty()) {
+    pages.Header(sources);
+    pages.Lines(ox::TextLines(limits));
+  }
   for (ox::PrintItem item : choice.Items()) {
     pages.Header(sources);
     switch (item) {

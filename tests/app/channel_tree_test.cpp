@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/channel_tree.h"
+#include "app/channel_selection.h"
 #include "app/document_copy.h"
 #include "model/channel.h"
 #include "model/cooling_system.h"
@@ -61,6 +62,8 @@ TEST(ChannelTree, CurrentNodeIsTheSelectedElementOrElseTheLastNode) {
       {1, 3, 5, false},  // an element removed since it was selected
       {2, 2, 5, false}, {0, 1, 5, false}, {3, 1, 5, false},
       {1, 0, 5, false},  // a circuit is no element
+      {1, ox::kCircuitChannels, 1, true}, {2, ox::kCircuitChannels, 4, true},  // a circuit's own channels
+      {3, ox::kCircuitChannels, 5, false},
   };
   for (const Case& c : cases) {
     bool found = !c.found;

@@ -148,6 +148,58 @@ TEST_F(PagesTest, CircuitLettersAsFlowStoreZero) {
   EXPECT_EQ(circuit.MassFlowPrimary, 0);
 }
 
+TEST_F(PagesTest, OperatingPointsOfTheEnvironmentPage) {
+  ox::CEnvironment env;
+  env.OperatingPoints = {{"Towing", 25, 100, 45}, {"Top speed", 70.123456789, 100, 35}};
+  ox::EnvironmentPage page = ox::LoadEnvironmentPage(env);
+  ASSERT_EQ(page.operatingPoints.size(), 2u);
+  EXPECT_EQ(page.operatingPoints[0], (ox::OperatingPointRow{"Towing", "25", "100", "45"}));
+  const ox::EnvironmentPage loaded = page;
+  EXPECT_FALSE(ox::StoreEnvironmentPage(page, loaded, env));
+  // A row edited stores what was typed; a row left as shown keeps its own numbers; an
+  // empty row is dropped; a new row is added.
+  page.operatingPoints[0][3] = "48";
+  page.operatingPoints.push_back({"", " ", "", ""});
+  page.operatingPoints.push_back({"Motorway", "40", "60", "30"});
+  EXPECT_TRUE(ox::StoreEnvironmentPage(page, loaded, env));
+  ASSERT_EQ(env.OperatingPoints.size(), 3u);
+  EXPECT_EQ(env.OperatingPoints[0], (ox::OperatingPoint{"Towing", 25, 100, 48}));
+  EXPECT_EQ(env.OperatingPoints[1].AirSpeed, 70.123456789);
+  EXPECT_EQ(env.OperatingPoints[2], (ox::OperatingPoint{"Motorway", 40, 60, 30}));
+  // Removing every row removes every point.
+  ox::EnvironmentPage removed = ox::LoadEnvironmentPage(env);
+  const ox::EnvironmentPage before = removed;
+  removed.operatingPoints.clear();
+  EXPECT_TRUE(ox::StoreEnvironmentPage(removed, before, env));
+  EXPECT_TRUE(env.OperatingPoints.empty());
+}
+
+TEST_F(PagesTest, CircuitCoolantLimitEmptyMeansNone) {
+  ox::CEngineCircuit circuit;
+  EXPECT_EQ(ox::LoadCircuitPage(circuit).coolantLimit, "");
+  struct Case {
+    std::string typed;
+    std::optional<double> stored;
+    bool changed;
+  } cases[] = {{"105", 105, true}, {"", std::nullopt, false}, {"  ", std::nullopt, false}, {"110.5", 110.5, true}};
+  for (const Case& c : cases) {
+    ox::CEngineCircuit edited;
+    ox::CircuitPage page = ox::LoadCircuitPage(edited);
+    const ox::CircuitPage loaded = page;
+    page.coolantLimit = c.typed;
+    EXPECT_EQ(ox::StoreCircuitPage(page, loaded, edited), c.changed) << c.typed;
+    EXPECT_EQ(edited.CoolantLimit, c.stored) << c.typed;
+  }
+  // Emptying the field of a circuit with a limit takes the limit away.
+  circuit.CoolantLimit = 105;
+  ox::CircuitPage page = ox::LoadCircuitPage(circuit);
+  EXPECT_EQ(page.coolantLimit, "105");
+  const ox::CircuitPage loaded = page;
+  page.coolantLimit = "";
+  EXPECT_TRUE(ox::StoreCircuitPage(page, loaded, circuit));
+  EXPECT_FALSE(circuit.CoolantLimit);
+}
+
 TEST_F(PagesTest, DuctedPageShowsMillimetresAndStoresMetres) {
   ox::CDuctedHeatExchanger dhe;
   dhe.SetName("Radiator");

@@ -472,8 +472,8 @@ TEST(CliUsage, BadCommandLinesExitWithTwoAndShowTheUsage) {
       {{"solve", "a.csy", "--cp-air=", "--json"}, "--cp-air needs a number, not \"\""},
       {{"solve", "a.csy", "--cp-water", "0"}, "--cp-water must be greater than 0"},
       {{"solve", "a.csy", "--json=yes"}, "--json takes no value"},
-      {{"validate", "a.csy", "--json"}, "--json is an option of solve only"},
-      {{"validate", "a.csy", "--cp-oil", "2"}, "--cp-oil is an option of solve only"},
+      {{"validate", "a.csy", "--json"}, "--json is an option of solve and check only"},
+      {{"validate", "a.csy", "--cp-oil", "2"}, "--cp-oil is an option of solve and check only"},
   };
   for (const Case& c : cases) {
     std::string joined;

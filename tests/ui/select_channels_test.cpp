@@ -13,6 +13,7 @@
 
 #include "app/app_state.h"
 #include "app/channel_selection.h"
+#include "model/cooling_system.h"
 #include "app/settings.h"
 #include "model/channel.h"
 #include "ui/frm_select_channels.h"
@@ -148,9 +149,39 @@ TEST_F(SelectChannels, ChoosingAnotherChannelWithItsRangeUnchangedIsNoChangeOfTh
   EXPECT_EQ(window->Table().Text(0, 0).toStdString(), "HeatRejected");
 }
 
-TEST_F(SelectChannels, ACircuitSelectedAppliesNothingAndOkStaysOpen) {
+TEST_F(SelectChannels, ACircuitListsItsOwnChannelsAndShowsTheOneChosen) {
   auto& dialog = Open();
+  // The water circuit without a coolant limit: its hottest coolant temperature only.
   dialog.Tree().setCurrentItem(dialog.Tree().topLevelItem(0));
+  EXPECT_EQ(Entries(dialog.ChannelList()), (std::vector<std::string>{"Hottest coolant"}));
+  Type(dialog.MinBox(), "1");
+  dialog.OkButton().click();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(Fake().beeps, 0);
+  EXPECT_EQ(ox::App().CurrentSystem->Circuit("Water Circuit").Channels()->Item("Hottest coolant").Min, 1);
+  EXPECT_EQ(window->History().count(), 1);
+  EXPECT_EQ(ox::Selection().StoredElementIndex(), ox::kCircuitChannels);
+  EXPECT_EQ(window->Table().Text(0, 0).toStdString(), "Hottest coolant");
+  // Opened again, the dialog stands on the circuit and its channel.
+  auto& again = Open();
+  EXPECT_EQ(Current(again.Tree()), "Water Circuit");
+  ASSERT_TRUE(again.ChannelList().currentItem());
+  EXPECT_EQ(again.ChannelList().currentItem()->text().toStdString(), "Hottest coolant");
+  again.close();
+  // With a limit the margin and the ambient limit join it.
+  auto next = ox::App().CurrentSystem->Clone();
+  next->Circuit("Water Circuit").CoolantLimit = 100;
+  ASSERT_TRUE(window->ApplyDocument(std::move(next), "limit", {1, 1, "TOutPrimary"}));
+  auto& limited = Open();
+  limited.Tree().setCurrentItem(limited.Tree().topLevelItem(0));
+  EXPECT_EQ(Entries(limited.ChannelList()), (std::vector<std::string>{"Hottest coolant", "Margin", "Ambient limit"}));
+  limited.close();
+}
+
+TEST_F(SelectChannels, ACircuitWithoutChannelsAppliesNothingAndOkStaysOpen) {
+  auto& dialog = Open();
+  dialog.Tree().setCurrentItem(dialog.Tree().topLevelItem(1));  // the empty oil circuit
+  EXPECT_EQ(dialog.ChannelList().count(), 0);
   Type(dialog.MinBox(), "1");
   dialog.OkButton().click();
   EXPECT_TRUE(dialog.isVisible());
