@@ -46,6 +46,16 @@ ChannelRange RangeFromText(const std::string& minText, const std::string& maxTex
   return r;
 }
 
+std::string ChannelEntryText(const std::string& name, const CChannel& channel) {
+  return name == channel.Key ? name : name + " (" + channel.Key + ")";
+}
+
+std::string ChannelEntryTip(const std::string& name, const CChannel& channel) {
+  std::string tip = name + ": channel " + channel.Key;
+  if (!channel.Units.empty()) tip += ", " + channel.Units;
+  return tip;
+}
+
 bool ChangesChannel(const CChannel& channel, const ChannelRange& range) {
   return channel.Min != range.min || channel.Max != range.max || channel.ContourStep != range.step;
 }

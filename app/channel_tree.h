@@ -36,6 +36,12 @@ struct ChannelRange {
 ChannelRange RangeFromText(const std::string& minText, const std::string& maxText, const std::string& stepText);
 
 // Whether storing `range` would change the channel.
+// A channel's entry in the list: its name in plain words with its key beside it,
+// "Coolant out (TOutPrimary)" (the key alone where the name is the key), and the entry's
+// tool tip, "Coolant out: channel TOutPrimary, deg C".
+std::string ChannelEntryText(const std::string& name, const CChannel& channel);
+std::string ChannelEntryTip(const std::string& name, const CChannel& channel);
+
 bool ChangesChannel(const CChannel& channel, const ChannelRange& range);
 void StoreRange(CChannel& channel, const ChannelRange& range);
 

@@ -2,13 +2,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -244,6 +247,9 @@ void frmMain::BuildViews() {
   picRange_->hide();
   grdOutput_->hide();
   setCentralWidget(area);
+  lblStatus_ = new QLabel(this);
+  lblStatus_->setObjectName("lblStatus");
+  statusBar()->addWidget(lblStatus_, 1);
 
   for (QWidget* view : std::initializer_list<QWidget*>{picSystem_, picRange_, chtRange_, grdOutput_}) {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -256,7 +262,33 @@ void frmMain::ShowViewMenu(QWidget* source, const QPoint& pos) {
   // A scrolling view reports the position in its viewport.
   QWidget* origin = source;
   if (auto* scroller = qobject_cast<QAbstractScrollArea*>(source)) origin = scroller->viewport();
-  mnuView_->popup(origin->mapToGlobal(pos));
+  if (source != grdOutput_) {
+    mnuView_->popup(origin->mapToGlobal(pos));
+    return;
+  }
+  // The Table's own command first, then the View menu's.
+  auto* menu = new QMenu(this);
+  menu->setObjectName("mnuTableContext");
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* copy = menu->addAction("Copy with full precision");
+  copy->setObjectName("mnuTCopyFullPrecision");
+  connect(copy, &QAction::triggered, this, [this] { CopyTableFullPrecision(); });
+  menu->addSeparator();
+  menu->addActions(mnuView_->actions());
+  menu->popup(origin->mapToGlobal(pos));
+}
+
+void frmMain::CopyTableFullPrecision() {
+  ox::AppState& app = ox::App();
+  if (!app.CurrentSystem || !ox::ResultsAvailable()) {
+    ox::Platform().Beep();
+    return;
+  }
+  try {
+    QApplication::clipboard()->setText(QString::fromStdString(FullPrecisionTable(SelectedRange(*app.CurrentSystem))));
+  } catch (const std::exception&) {
+    ox::Platform().Beep();
+  }
 }
 
 void frmMain::InitToolbar() {
@@ -478,7 +510,29 @@ void frmMain::ToggleViews(int viewCode) {
   UpdateCaption();
 }
 
-void frmMain::UpdateCaption() { SetCaption(DocumentTitle() + (IsModified() ? " *" : "")); }
+void frmMain::UpdateCaption() {
+  SetCaption(DocumentTitle() + (IsModified() ? " *" : ""));
+  UpdateStatus();
+}
+
+void frmMain::SetChannelHeading(const QString& heading) {
+  channelHeading_ = heading;
+  UpdateStatus();
+}
+
+QString frmMain::StatusText() const { return lblStatus_ ? lblStatus_->text() : QString(); }
+
+void frmMain::UpdateStatus() {
+  if (!lblStatus_) return;
+  QString text;
+  if (ox::ResultsAvailable()) {
+    if (mnuVSystem_ && mnuVSystem_->isChecked())
+      text = "System at the design point: full heat rejection at maximum air speed";
+    else
+      text = channelHeading_;
+  }
+  lblStatus_->setText(text);
+}
 
 bool frmMain::IsModified() const { return history_ && !history_->isClean(); }
 

@@ -14,6 +14,7 @@
 
 #include "app/app_state.h"
 #include "app/channel_selection.h"
+#include "app/channel_tree.h"
 #include "app/document_copy.h"
 #include "model/channel.h"
 #include "model/cooling_system.h"
@@ -197,11 +198,13 @@ void frmSelectChannels::FillChannelList(QTreeWidgetItem* node) {
   try {
     ox::CElement& element = doc->Circuit(at.circuitKey).Item(at.element);
     if (!element.Channels()) return;
-    // Entries show the channel's long name and keep its key: a file may give a channel
-    // a long name other than its key.
+    // Entries show the channel's name in plain words with its key beside it, and keep
+    // the key: a file may give a channel a long name other than its key.
     for (const auto& channel : *element.Channels()) {
-      auto* entry = new QListWidgetItem(QString::fromStdString(channel->LongName), lstChannels_);
+      const std::string name = ox::ChannelDisplayName(*channel, element.ClassName());
+      auto* entry = new QListWidgetItem(QString::fromStdString(ChannelEntryText(name, *channel)), lstChannels_);
       entry->setData(kChannelRole, QString::fromStdString(channel->Key));
+      entry->setToolTip(QString::fromStdString(ChannelEntryTip(name, *channel)));
     }
   } catch (const std::exception&) {
     return;  // the document changed under the tree: an empty list

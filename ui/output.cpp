@@ -7,6 +7,8 @@
 
 #include "app/app_state.h"
 #include "app/channel_selection.h"
+#include "cli/report.h"
+#include "cli/results_export.h"
 #include "model/engine_circuit.h"
 #include "model/environment.h"
 #include "model/intercooled_heat_exchanger.h"
@@ -20,6 +22,22 @@
 #include "ui/range_chart.h"
 
 namespace oxui {
+
+std::string RangeInputs::ChannelName() const {
+  if (!channelName.empty()) return channelName;
+  return channel ? ox::ChannelDisplayName(*channel, element ? element->ClassName() : "") : std::string();
+}
+
+std::string RangeInputs::Title() const {
+  if (circuitName.empty() && elementName.empty()) return ChannelName();
+  return ox::ChannelHeading(circuitName, elementName, ChannelName(), "");
+}
+
+std::string RangeInputs::Heading() const {
+  const std::string units = channel ? channel->Units : std::string();
+  if (circuitName.empty() && elementName.empty()) return units.empty() ? ChannelName() : ChannelName() + " [" + units + "]";
+  return ox::ChannelHeading(circuitName, elementName, ChannelName(), units);
+}
 
 double RangeInputs::SpeedStep() const {
   return speedSteps > 0 ? (static_cast<double>(speedMax) - speedMin) / speedSteps : 0.0;
@@ -99,7 +117,7 @@ TableContent TableFill(const RangeInputs& in) {
   auto cell = [&t](int r, int c) -> std::string& {
     return t.text[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
   };
-  cell(0, 0) = in.channel->LongName;
+  cell(0, 0) = in.Title();
   cell(1, 0) = " [" + in.channel->Units + "] ";
   const double speedStep = in.SpeedStep(), heatStep = in.HeatStep();
   for (int i = 0; i <= in.speedSteps; ++i) {
@@ -120,6 +138,34 @@ TableContent TableFill(const RangeInputs& in) {
       t.tip[row][col] = reasons.At(i, in.heatSteps - r);
     }
   return t;
+}
+
+std::string FullPrecisionTable(const RangeInputs& in) {
+  if (!in.channel || in.speedSteps < 0 || in.heatSteps < 0) ox::RaiseSubscript("MOutput.FullPrecisionTable");
+  // The axes as the sweep solved at them, where the document is known.
+  ox::cli::GridAxes axes;
+  if (in.document) axes = ox::cli::CircuitAxes(*in.document, in.circuitIndex);
+  if (axes.speeds.size() != static_cast<std::size_t>(in.speedSteps) + 1 ||
+      axes.heats.size() != static_cast<std::size_t>(in.heatSteps) + 1) {
+    axes = {};
+    for (int i = 0; i <= in.speedSteps; ++i) axes.speeds.push_back(in.speedMax - (in.speedSteps - i) * in.SpeedStep());
+    for (int j = 0; j <= in.heatSteps; ++j) axes.heats.push_back(in.heatMax - (in.heatSteps - j) * in.HeatStep());
+  }
+  std::string text = in.Heading() + "\n" + "Heat rejection [kW] \\ Car speed [m/s]";
+  for (double speed : axes.speeds) {
+    text += '\t';
+    ox::cli::AppendNumber(text, speed);
+  }
+  text += '\n';
+  for (int j = in.heatSteps; j >= 0; --j) {
+    ox::cli::AppendNumber(text, axes.heats[static_cast<std::size_t>(j)]);
+    for (int i = 0; i <= in.speedSteps; ++i) {
+      text += '\t';
+      ox::cli::AppendNumber(text, in.Value(i, j));
+    }
+    text += '\n';
+  }
+  return text;
 }
 
 void FillTable(OutputGrid& grid, const RangeInputs& in) {
@@ -230,8 +276,8 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
     chart.SetLevels(levels, channel.Min, note);
     picRange.setVisible(true);
     chart.SetAxisTitles("Car speed [m/s]", "Heat rejection [kW]");
-    chart.SetHeader(QString::fromStdString(channel.LongName + " [ " + channel.Units + " ]"));
-    chart.SetValueLabel(QString::fromStdString(channel.LongName), QString::fromStdString(channel.Units));
+    chart.SetHeader(QString::fromStdString(in.Heading()));
+    chart.SetValueLabel(QString::fromStdString(in.Title()), QString::fromStdString(channel.Units));
     chart.Rebuild();
   } catch (const std::exception&) {
     // The chart keeps what it had; the table and the drawing carry on.
@@ -254,6 +300,9 @@ RangeInputs SelectedRange(ox::CCoolingSystem& doc) {
   ox::CElement& element = circuit.Item(ox::Selection().ElementIndex(doc));
   const ox::CChannel& channel = element.Channels()->Item(ox::Selection().ChannelKey(doc));
   in.channel = &channel;
+  in.circuitName = circuit.Name();
+  in.elementName = element.Name();
+  in.channelName = ox::ChannelDisplayName(channel, element.ClassName());
   in.values = &doc.Range(circuitIndex, ox::Selection().ElementIndex(doc), channel.Index);
   in.element = &element;
   in.document = &doc;
@@ -317,6 +366,7 @@ void ShowResults(frmMain& main) {
     const RangeInputs in = SelectedRange(*app.CurrentSystem);
     FillTable(main.Table(), in);
     FillChart(main.RangePicture(), main.Chart(), in);
+    main.SetChannelHeading(QString::fromStdString(in.Heading()));
   } catch (const std::exception&) {
     ox::Platform().MessageBox(kRedisplayFailed, ox::MsgIcon::Information);
     return;

@@ -39,7 +39,15 @@ struct RangeInputs {
   // temperature any element of the loop); without one, the element's own clamp bits.
   const ox::CCoolingSystem* document = nullptr;
   int circuitIndex = 0, elementIndex = 0, channelIndex = 0;
+  // What the outputs are headed with: the circuit's and element's names, the channel in
+  // plain words; empty where not known (the channel's long name stands for them).
+  std::string circuitName, elementName, channelName;
 
+  // The channel's name in plain words, and "Water Circuit · Left Radiator · Coolant out"
+  // with (Heading) or without (Title) the unit.
+  std::string ChannelName() const;
+  std::string Title() const;
+  std::string Heading() const;
   double SpeedStep() const;  // 0 without steps
   double HeatStep() const;
   // The value at speed step i and heat step j; a grid smaller than its step counts
@@ -88,6 +96,10 @@ struct TableContent {
 // Speed across (one column per speed step after the heading column), heat falling
 // from the maximum in the top value row to the minimum in the bottom one.
 TableContent TableFill(const RangeInputs& in);
+// The Table's values with every digit, tab-separated for a spreadsheet: the heading, then
+// a row of the air speeds (m/s) and under it one row per heat rejection (kW, the maximum
+// first, as on screen), each number the shortest text that reads back as the same double.
+std::string FullPrecisionTable(const RangeInputs& in);
 void FillTable(OutputGrid& grid, const RangeInputs& in);
 // Fills the chart; a failure leaves it as it stands, without a message.
 void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in);

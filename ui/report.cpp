@@ -327,7 +327,10 @@ ReportSources::ReportSources(ox::CCoolingSystem& document, const std::string& cu
     : document_(document), fileName_(ox::PrintedFileName(currentFileName)) {
   const RangeInputs in = SelectedRange(document);
   const TableContent content = TableFill(in);
+  heading_ = in.Heading();
   table_ = content.text;
+  // The printed table stands under its heading: its corner names the channel alone.
+  if (!table_.empty() && !table_[0].empty()) table_[0][0] = in.ChannelName();
   for (const auto& row : content.mark) {
     std::vector<ox::CellStyle>& styles = tableStyles_.emplace_back();
     for (CellMark mark : row)
@@ -371,6 +374,7 @@ void PaintReport(QPrinter& printer, QPainter& painter, const ox::PrintChoice& ch
         pages.Chart(sources.Chart());
         break;
       case ox::PrintItem::Table:
+        pages.Lines({ox::PrintLine{{{0, sources.Heading()}}, 10, true}});
         pages.Table(sources.Table(), sources.TableStyles());
         break;
       case ox::PrintItem::Data: {

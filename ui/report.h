@@ -40,6 +40,8 @@ class ReportSources {
   // How each cell is set, by row and column like Table(): the Table view's marks.
   const std::vector<std::vector<ox::CellStyle>>& TableStyles() const { return tableStyles_; }
   RangeChart& Chart() { return *chart_; }
+  // The channel's heading, "Water Circuit · Left Radiator · Coolant out [deg C]".
+  const std::string& Heading() const { return heading_; }
 
   std::string date, time;  // "Printed on" date and time, the system's short formats
   double cpAir = 1, cpOil = 2.1, cpWater = 4.2;
@@ -47,6 +49,7 @@ class ReportSources {
  private:
   ox::CCoolingSystem& document_;
   std::string fileName_;
+  std::string heading_;
   std::vector<std::vector<std::string>> table_, tablePoint_;
   std::vector<std::vector<ox::CellStyle>> tableStyles_;
   std::unique_ptr<QWidget> picture_;  // the hidden chart's parent

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -273,8 +274,10 @@ TEST_F(Printing, TableOfFiveByFourStepsPrintsSevenLinesOfSevenCells) {
   // The words below the header, by line; a cell starts at a multiple of 1000 twips
   // (50 points) from the first one.
   std::vector<Word> words = PdfWords(pdf, 1);
-  const auto rule = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "TOutPrimary"; });
-  ASSERT_NE(rule, words.end());
+  // The table's corner cell, under the heading that names the channel too.
+  const auto corner = std::find_if(words.rbegin(), words.rend(), [](const Word& w) { return w.text == "Coolant"; });
+  ASSERT_NE(corner, words.rend());
+  const auto rule = std::prev(corner.base());
   const double top = rule->top, base = rule->left;
   std::map<long, std::set<long>> lines;  // line top -> cell slots
   for (const Word& w : words) {
