@@ -72,8 +72,10 @@ double PrinterCell(ox::CCoolingSystem& document, double width, double height) {
 // the top of the printable area.
 class PageWriter {
  public:
-  PageWriter(QPrinter& printer, QPainter& painter, std::vector<PrintedText>* log)
-      : printer_(printer), painter_(painter), log_(log) {
+  // A dry writer lays the pages out without drawing anything, to count them; a writer
+  // given the count numbers every page "Page n of m".
+  PageWriter(QPrinter& printer, QPainter& painter, std::vector<PrintedText>* log, bool dry = false, int pages = 0)
+      : printer_(printer), painter_(painter), log_(dry ? nullptr : log), dry_(dry), pages_(pages) {
     dpiX_ = printer.logicalDpiX() > 0 ? printer.logicalDpiX() : 1200;
     dpiY_ = printer.logicalDpiY() > 0 ? printer.logicalDpiY() : 1200;
     pageWidth_ = painter.device()->width() * ox::kTwipsPerInch / dpiX_;
@@ -96,11 +98,23 @@ class PageWriter {
 
   void NewPage() {
     if (started_) {
-      if (!printer_.newPage()) ox::Raise(ox::err::FileIo, kSource, "The printer refused a new page");
+      if (!dry_ && !printer_.newPage()) ox::Raise(ox::err::FileIo, kSource, "The printer refused a new page");
       ++page_;
     }
     started_ = true;
     y_ = ox::kPrintTopMargin;
+    if (pages_ > 0) PageNumber();
+  }
+
+  // "Page n of m" at the right, in the bottom margin.
+  void PageNumber() {
+    const std::string text = ox::PageNumberText(page_ + 1, pages_);
+    const ox::PrintLine line{{{0, text}}, 8, false};
+    const double x = LineRoom() - Width(text, Font(line.points, line.bold));
+    const double saved = y_;
+    y_ = Bottom() + (ox::kPrintBottomMargin - LineHeight(line)) / 2;
+    Draw(ox::PrintLine{{{x, text}}, 8, false});
+    y_ = saved;
   }
 
   QFont Font(double points, bool bold) const {
@@ -169,11 +183,12 @@ class PageWriter {
     std::vector<double> heights;
     for (const Block& b : blocks) heights.push_back(b.height);
     const std::vector<int> pages =
-        ox::Paginate(heights, Bottom() - y_, Bottom() - ox::kPrintTopMargin);
+        ox::Paginate(heights, Bottom() - y_, Bottom() - ox::kPrintTopMargin - HeaderHeight());
     int onPage = 0;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       while (onPage < pages[i]) {
         NewPage();
+        PageHeader();
         ++onPage;
       }
       for (const auto& [row, h] : blocks[i].rows) {
@@ -184,6 +199,7 @@ class PageWriter {
   }
 
   void Draw(const ox::PrintLine& line) {
+    if (dry_) return;
     if (line.rule) {
       // The rule runs to 0.95 of the page's width, stopping at the right margin.
       QPen pen(Qt::black);
@@ -225,19 +241,53 @@ class PageWriter {
     }
   }
 
-  void Table(const std::vector<std::vector<std::string>>& text, const std::vector<std::vector<ox::CellStyle>>& styles) {
+  // The table as on screen under its heading. One too wide or too long for the page goes
+  // on in pieces, each on a page of its own under the page header and the heading, with
+  // the heading rows and the heading column repeated.
+  void Table(const std::string& heading, const std::vector<std::vector<std::string>>& text,
+             const std::vector<std::vector<ox::CellStyle>>& styles, int fixedRows, int fixedCols) {
     const QFont font = Font(8, false);
     double widest = 0;
     for (const auto& row : text)
       for (const std::string& cell : row) widest = std::max(widest, Width(cell, font));
-    Lines(ox::TableLines(text, ox::TablePitch(widest), &styles));
+    const double pitch = ox::TablePitch(widest);
+    const std::vector<ox::PrintLine> headingLines = {ox::PrintLine{{{0, heading}}, 10, true}};
+    Lines(headingLines);
+    const double row = LineHeight(ox::PrintLine{});
+    const std::vector<ox::PrintLine> note = ox::TableNoteLines(&styles);
+    const int rows = static_cast<int>(text.size()), cols = text.empty() ? 0 : static_cast<int>(text.front().size());
+    const int colsPerPage = static_cast<int>(std::floor(LineRoom() / pitch + 1e-9)) - fixedCols;
+    const int rowsPerPage =
+        static_cast<int>(std::floor((Bottom() - y_) / row + 1e-9)) - fixedRows - static_cast<int>(note.size());
+    const std::vector<ox::TablePart> parts = ox::SplitTable(rows, cols, fixedRows, fixedCols, colsPerPage, rowsPerPage);
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      if (p > 0) {
+        NewPage();
+        PageHeader();
+        Lines(headingLines);
+      }
+      Lines(ox::TablePartLines(text, fixedRows, fixedCols, parts[p], pitch, &styles));
+    }
+    Lines(note);
   }
 
   // The report's page header: from the top of a new page.
   void Header(ReportSources& sources) {
+    header_ = ox::HeaderLines(sources.FileName(), sources.Description(), sources.date, sources.time);
+    headerHeight_ = 0;
+    for (const ox::PrintLine& line : header_) headerHeight_ += line.rule ? 0 : LineHeight(line);
     NewPage();
-    Lines(ox::HeaderLines(sources.FileName(), sources.Description(), sources.date, sources.time));
+    PageHeader();
   }
+
+  // The header on a page just begun (nothing before the first Header).
+  void PageHeader() {
+    for (const ox::PrintLine& line : header_) {
+      Draw(line);
+      if (!line.rule) y_ += LineHeight(line);
+    }
+  }
+  double HeaderHeight() const { return headerHeight_; }
 
   void SystemDrawing(ox::CCoolingSystem& document) {
     // The drawing is laid out for the whole page, its first row low enough for the
@@ -250,6 +300,10 @@ class PageWriter {
     const double height = Bottom() - top;
     const QPointF origin = Device(-ox::kPrintLeftMargin, top);
     const QSizeF size(width * dpiX_ / ox::kTwipsPerInch, height * dpiY_ / ox::kTwipsPerInch);
+    if (dry_) {
+      y_ = Bottom();
+      return;
+    }
     painter_.save();
     painter_.translate(origin);
     painter_.setClipRect(QRectF(QPointF(0, 0), size));
@@ -268,6 +322,10 @@ class PageWriter {
   void Chart(RangeChart& chart) {
     const double width = LineRoom();
     const double height = std::min(Bottom() - y_, 0.75 * width);
+    if (dry_) {
+      y_ += height;
+      return;
+    }
     DrawChart(painter_, chart, QRectF(Device(0, y_), QSizeF(width * dpiX_ / ox::kTwipsPerInch,
                                                              height * dpiY_ / ox::kTwipsPerInch)));
     y_ += height;
@@ -297,6 +355,10 @@ class PageWriter {
   QPrinter& printer_;
   QPainter& painter_;
   std::vector<PrintedText>* log_;
+  bool dry_ = false;
+  int pages_ = 0;  // the report's page count, once known
+  std::vector<ox::PrintLine> header_;
+  double headerHeight_ = 0;
   double dpiX_ = 1200, dpiY_ = 1200, pageWidth_ = 0, pageHeight_ = 0;
   double y_ = 0;
   int page_ = 0;
@@ -363,29 +425,33 @@ std::string ReportSources::Description() { return document_.Environment().Descri
 void PaintReport(QPrinter& printer, QPainter& painter, const ox::PrintChoice& choice, ReportSources& sources,
                  std::vector<PrintedText>* log) {
   if (!painter.isActive()) ox::Raise(ox::err::InvalidArgument, kSource, "The printer is not printing");
-  PageWriter pages(printer, painter, log);
-  for (ox::PrintItem item : choice.Items()) {
-    pages.Header(sources);
-    switch (item) {
-      case ox::PrintItem::System:
-        pages.SystemDrawing(sources.Document());
-        break;
-      case ox::PrintItem::Range:
-        pages.Chart(sources.Chart());
-        break;
-      case ox::PrintItem::Table:
-        pages.Lines({ox::PrintLine{{{0, sources.Heading()}}, 10, true}});
-        pages.Table(sources.Table(), sources.TableStyles());
-        break;
-      case ox::PrintItem::Data: {
-        pages.Lines(ox::SpecificHeatLines(sources.cpAir, sources.cpOil, sources.cpWater));
-        std::string text;
-        sources.Document().GetPrintData(text);
-        pages.Lines(ox::TextLines(text));
-        break;
+  std::string data;
+  sources.Document().GetPrintData(data);
+  auto paint = [&](PageWriter& pages) {
+    for (ox::PrintItem item : choice.Items()) {
+      pages.Header(sources);
+      switch (item) {
+        case ox::PrintItem::System:
+          pages.SystemDrawing(sources.Document());
+          break;
+        case ox::PrintItem::Range:
+          pages.Chart(sources.Chart());
+          break;
+        case ox::PrintItem::Table:
+          pages.Table(sources.Heading(), sources.Table(), sources.TableStyles(), 2, 1);
+          break;
+        case ox::PrintItem::Data:
+          pages.Lines(ox::SpecificHeatLines(sources.cpAir, sources.cpOil, sources.cpWater));
+          pages.Lines(ox::TextLines(data));
+          break;
       }
     }
-  }
+  };
+  // The pages are laid out once to count them, then printed with their numbers.
+  PageWriter count(printer, painter, log, true);
+  paint(count);
+  PageWriter pages(printer, painter, log, false, count.Page() + 1);
+  paint(pages);
 }
 
 void PrintReport(QPrinter& printer, const ox::PrintChoice& choice, ReportSources& sources,
