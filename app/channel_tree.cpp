@@ -1,9 +1,12 @@
 #include "app/channel_tree.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/channel.h"
 #include "model/cooling_system.h"
+#include "model/element.h"
+#include "model/engine_circuit.h"
 #include "numerics/checked.h"
 #include "numerics/numtext.h"
 
@@ -44,6 +47,52 @@ ChannelRange RangeFromText(const std::string& minText, const std::string& maxTex
   r.step = std::fabs(ToNumber(stepText));
   if (r.step == 0) r.step = 1;
   return r;
+}
+
+std::vector<ChannelPath> ChannelPaths(CCoolingSystem& doc) {
+  std::vector<ChannelPath> paths;
+  int16_t circuitCount = 0;
+  for (const auto& item : doc.Items()) {
+    auto* circuit = dynamic_cast<CEngineCircuit*>(item.get());
+    if (!circuit) continue;
+    ++circuitCount;
+    for (int32_t e = 1; e <= circuit->Count(); ++e) {
+      CElement& element = circuit->Item(e);
+      if (!element.Channels()) continue;
+      for (const auto& channel : *element.Channels())
+        paths.push_back({{circuitCount, ToInt16(e), channel->Key},
+                         circuit->Name() + "/" + element.Name() + "/" + channel->Key});
+    }
+  }
+  return paths;
+}
+
+bool FindChannelPath(CCoolingSystem& doc, const std::string& path, ChannelRef& found) {
+  for (const ChannelPath& p : ChannelPaths(doc))
+    if (p.path == path) {
+      found = p.ref;
+      return true;
+    }
+  return false;
+}
+
+std::vector<ChannelRef> DefaultReportChannels(CCoolingSystem& doc, const ChannelRef& selected) {
+  std::vector<ChannelRef> refs;
+  int16_t circuitCount = 0;
+  for (const auto& item : doc.Items()) {
+    auto* circuit = dynamic_cast<CEngineCircuit*>(item.get());
+    if (!circuit) continue;
+    ++circuitCount;
+    for (int32_t e = 1; e <= circuit->Count(); ++e)
+      if (circuit->Item(e).AsHeatSource()) {
+        refs.push_back({circuitCount, ToInt16(e), "TOutPrimary"});
+        break;
+      }
+  }
+  bool exists = false;
+  for (const ChannelPath& p : ChannelPaths(doc)) exists = exists || p.ref == selected;
+  if (exists && std::find(refs.begin(), refs.end(), selected) == refs.end()) refs.push_back(selected);
+  return refs;
 }
 
 std::string ChannelEntryText(const std::string& name, const CChannel& channel) {

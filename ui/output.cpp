@@ -1,6 +1,7 @@
 #include "ui/output.h"
 
 #include <QWidget>
+#include <cmath>
 #include <exception>
 #include <map>
 #include <new>
@@ -120,12 +121,19 @@ TableContent TableFill(const RangeInputs& in) {
   cell(0, 0) = in.Title();
   cell(1, 0) = " [" + in.channel->Units + "] ";
   const double speedStep = in.SpeedStep(), heatStep = in.HeatStep();
+  // Whole numbers where the axis runs in whole steps from a whole number; a tenth
+  // otherwise, so that neighbouring headings do not read the same.
+  auto whole = [](double first, double step) { return first == std::floor(first) && step == std::floor(step); };
+  const char* speedFormat = whole(in.speedMax, speedStep) ? "0" : "0.0";
+  const char* heatFormat = whole(in.heatMax, heatStep) ? "#" : "0.0";
   for (int i = 0; i <= in.speedSteps; ++i) {
-    cell(0, i + 1) = ox::FormatNumber(in.speedMax - (in.speedSteps - i) * speedStep, "0");
+    cell(0, i + 1) = ox::FormatNumber(in.speedMax - (in.speedSteps - i) * speedStep, speedFormat);
     cell(1, i + 1) = "[m/s]";
   }
-  for (int r = 0; r <= in.heatSteps; ++r)
-    cell(r + 2, 0) = ox::FormatNumber(in.heatMax - r * heatStep, "#") + "  [kW]";
+  for (int r = 0; r <= in.heatSteps; ++r) {
+    const double heat = in.heatMax - r * heatStep;
+    cell(r + 2, 0) = ox::FormatNumber(heat, heat == 0 ? "#" : heatFormat) + "  [kW]";  // no digits for none
+  }
   for (int i = 0; i <= in.speedSteps; ++i)
     for (int r = 0; r <= in.heatSteps; ++r)
       cell(r + 2, i + 1) = ox::FormatNumber(in.Value(i, in.heatSteps - r), "0.0");
@@ -285,7 +293,11 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
 }
 
 RangeInputs SelectedRange(ox::CCoolingSystem& doc) {
-  const int16_t circuitIndex = ox::Selection().CircuitIndex(doc);
+  return ChannelRange(doc, ox::Selection().CircuitIndex(doc), ox::Selection().ElementIndex(doc),
+                      ox::Selection().ChannelKey(doc));
+}
+
+RangeInputs ChannelRange(ox::CCoolingSystem& doc, int16_t circuitIndex, int16_t elementIndex, const std::string& key) {
   const char* circuitKey = circuitIndex == 1 ? "Water Circuit" : circuitIndex == 2 ? "Oil Circuit" : nullptr;
   if (!circuitKey) ox::Raise(ox::err::ItemNotFound, "MOutput.RefreshOutput", "No circuit is selected");
   ox::CEngineCircuit& circuit = doc.Circuit(circuitKey);
@@ -297,17 +309,17 @@ RangeInputs SelectedRange(ox::CCoolingSystem& doc) {
   in.heatSteps = environment.RangeHeatSteps;
   in.heatMax = ox::Sng(circuit.HeatRejection);
   in.heatMin = ox::Sng(circuit.HeatRejection * environment.HeatRejectionMinPC / 100);
-  ox::CElement& element = circuit.Item(ox::Selection().ElementIndex(doc));
-  const ox::CChannel& channel = element.Channels()->Item(ox::Selection().ChannelKey(doc));
+  ox::CElement& element = circuit.Item(elementIndex);
+  const ox::CChannel& channel = element.Channels()->Item(key);
   in.channel = &channel;
   in.circuitName = circuit.Name();
   in.elementName = element.Name();
   in.channelName = ox::ChannelDisplayName(channel, element.ClassName());
-  in.values = &doc.Range(circuitIndex, ox::Selection().ElementIndex(doc), channel.Index);
+  in.values = &doc.Range(circuitIndex, elementIndex, channel.Index);
   in.element = &element;
   in.document = &doc;
   in.circuitIndex = circuitIndex;
-  in.elementIndex = ox::Selection().ElementIndex(doc);
+  in.elementIndex = elementIndex;
   in.channelIndex = channel.Index;
   // A coolant temperature rests on every lookup of its loop, the air side on the element's own.
   in.extrapolated = doc.ChannelExtrapolatedGrid(circuitIndex, in.elementIndex, channel.Index);

@@ -107,6 +107,8 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in);
 // The range inputs of the selected channel of a computed document; raises OxError when
 // the selection names no circuit, element or channel of it.
 RangeInputs SelectedRange(ox::CCoolingSystem& doc);
+// The same for any channel: circuit 1 (water) or 2 (oil), element position, channel key.
+RangeInputs ChannelRange(ox::CCoolingSystem& doc, int16_t circuitIndex, int16_t elementIndex, const std::string& key);
 
 // What the user is told when a sweep fails: kCalculateFailed, then the error's own
 // description, which names the input and what to change ("The number of steps in the

@@ -386,30 +386,40 @@ ox::OxError AsOxError(const std::exception& e, const std::string& source) {
 }  // namespace
 
 ReportSources::ReportSources(ox::CCoolingSystem& document, const std::string& currentFileName)
+    : ReportSources(document, currentFileName, {}) {}
+
+ReportSources::ReportSources(ox::CCoolingSystem& document, const std::string& currentFileName,
+                             const std::vector<ox::ChannelRef>& channels)
     : document_(document), fileName_(ox::PrintedFileName(currentFileName)) {
-  const RangeInputs in = SelectedRange(document);
-  const TableContent content = TableFill(in);
-  heading_ = in.Heading();
-  table_ = content.text;
-  // The printed table stands under its heading: its corner names the channel alone.
-  if (!table_.empty() && !table_[0].empty()) table_[0][0] = in.ChannelName();
-  for (const auto& row : content.mark) {
-    std::vector<ox::CellStyle>& styles = tableStyles_.emplace_back();
-    for (CellMark mark : row)
-      styles.push_back(mark == CellMark::kFailed         ? ox::CellStyle::Struck
-                       : mark == CellMark::kExtrapolated ? ox::CellStyle::Italic
-                                                         : ox::CellStyle::Plain);
-  }
-  {
-    DecimalPoint point('.');
-    tablePoint_ = TableFill(in).text;
-  }
   picture_ = std::make_unique<QWidget>();
   picture_->setAttribute(Qt::WA_DontShowOnScreen);
-  chart_ = new RangeChart(picture_.get());
-  chart_->setBackground(Qt::white);
-  chart_->resize(static_cast<int>(kChartWidthInches * kChartDpi), static_cast<int>(kChartHeightInches * kChartDpi));
-  FillChart(*picture_, *chart_, in);
+  auto add = [this](const RangeInputs& in) {
+    ChannelOutput& out = channels_.emplace_back();
+    const TableContent content = TableFill(in);
+    out.heading = in.Heading();
+    out.table = content.text;
+    // The printed table stands under its heading: its corner names the channel alone.
+    if (!out.table.empty() && !out.table[0].empty()) out.table[0][0] = in.ChannelName();
+    for (const auto& row : content.mark) {
+      std::vector<ox::CellStyle>& styles = out.tableStyles.emplace_back();
+      for (CellMark mark : row)
+        styles.push_back(mark == CellMark::kFailed         ? ox::CellStyle::Struck
+                         : mark == CellMark::kExtrapolated ? ox::CellStyle::Italic
+                                                           : ox::CellStyle::Plain);
+    }
+    {
+      DecimalPoint point('.');
+      out.tablePoint = TableFill(in).text;
+    }
+    out.chart = new RangeChart(picture_.get());
+    out.chart->setBackground(Qt::white);
+    out.chart->resize(static_cast<int>(kChartWidthInches * kChartDpi), static_cast<int>(kChartHeightInches * kChartDpi));
+    FillChart(*picture_, *out.chart, in);
+  };
+  if (channels.empty())
+    add(SelectedRange(document));
+  else
+    for (const ox::ChannelRef& ref : channels) add(ChannelRange(document, ref.circuit, ref.element, ref.key));
   const QLocale locale;
   date = locale.toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
   time = locale.toString(QTime::currentTime(), QLocale::ShortFormat).toStdString();
@@ -427,24 +437,27 @@ void PaintReport(QPrinter& printer, QPainter& painter, const ox::PrintChoice& ch
   if (!painter.isActive()) ox::Raise(ox::err::InvalidArgument, kSource, "The printer is not printing");
   std::string data;
   sources.Document().GetPrintData(data);
+  // The system drawing, then each channel from a new page with its chart and its table,
+  // then the input data.
   auto paint = [&](PageWriter& pages) {
-    for (ox::PrintItem item : choice.Items()) {
+    if (choice.Has(ox::PrintItem::System)) {
       pages.Header(sources);
-      switch (item) {
-        case ox::PrintItem::System:
-          pages.SystemDrawing(sources.Document());
-          break;
-        case ox::PrintItem::Range:
-          pages.Chart(sources.Chart());
-          break;
-        case ox::PrintItem::Table:
-          pages.Table(sources.Heading(), sources.Table(), sources.TableStyles(), 2, 1);
-          break;
-        case ox::PrintItem::Data:
-          pages.Lines(ox::SpecificHeatLines(sources.cpAir, sources.cpOil, sources.cpWater));
-          pages.Lines(ox::TextLines(data));
-          break;
+      pages.SystemDrawing(sources.Document());
+    }
+    for (ChannelOutput& channel : sources.Channels()) {
+      if (choice.Has(ox::PrintItem::Range)) {
+        pages.Header(sources);
+        pages.Chart(*channel.chart);
       }
+      if (choice.Has(ox::PrintItem::Table)) {
+        pages.Header(sources);
+        pages.Table(channel.heading, channel.table, channel.tableStyles, 2, 1);
+      }
+    }
+    if (choice.Has(ox::PrintItem::Data)) {
+      pages.Header(sources);
+      pages.Lines(ox::SpecificHeatLines(sources.cpAir, sources.cpOil, sources.cpWater));
+      pages.Lines(ox::TextLines(data));
     }
   };
   // The pages are laid out once to count them, then printed with their numbers.

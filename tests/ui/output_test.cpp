@@ -88,7 +88,7 @@ TEST_F(RangeOutput, AZeroHeatLabelShowsOnlyTheUnit) {
   in.heatMin = 0;
   in.heatMax = 12.5f;
   const oxui::TableContent t = oxui::TableFill(in);
-  EXPECT_EQ(t.At(2, 0), "13  [kW]");
+  EXPECT_EQ(t.At(2, 0), "12.5  [kW]");  // not rounded where the axis is not in whole steps
   EXPECT_EQ(t.At(3, 0), "  [kW]");
 }
 
@@ -359,7 +359,7 @@ TEST_F(RefreshOutputTest, FillsTableAndChartWithTheSelectedChannel) {
   EXPECT_EQ(window->Table().Text(1, 0), " [kW] ");
   EXPECT_EQ(window->Table().Text(2, 0), "75  [kW]");
   EXPECT_EQ(window->Table().Text(4, 0), "45  [kW]");  // 60 % of the circuit's 75 kW
-  EXPECT_EQ(window->Table().Text(0, 4), "45");
+  EXPECT_EQ(window->Table().Text(0, 4), "45.0");  // speeds in steps of 7.5 m/s
   EXPECT_EQ(window->Chart().Header().toStdString(), "Water Circuit \u00b7 Radiator \u00b7 Heat exchanged [kW]");
   // The radiator's heat at full speed and full heat is the circuit's heat, near enough.
   const double design = std::stod(window->Table().Text(2, 4).toStdString());

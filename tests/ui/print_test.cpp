@@ -13,6 +13,7 @@
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -293,6 +294,27 @@ TEST_F(Printing, TableOfFiveByFourStepsPrintsSevenLinesOfSevenCells) {
   const std::string text = PdfText(pdf);
   EXPECT_EQ(Count(text, "[m/s]"), 6);
   EXPECT_EQ(Count(text, "[kW]"), 5);
+}
+
+// The Print dialog lists the channels with the current one ticked; every ticked channel
+// prints its chart and its table, each from a new page.
+TEST_F(Printing, DialogPrintsEveryTickedChannel) {
+  OpenSmallSystem(3, 2);
+  const std::string pdf = dir.File("channels.pdf");
+  oxui::frmPrint& dialog = Dialog(pdf);
+  for (int i : {1, 4}) dialog.chkPrint(i).click();  // Range and Table alone
+  ASSERT_EQ(dialog.ChosenChannels().size(), 1u);
+  EXPECT_EQ(dialog.ChosenChannels()[0].key, ox::Selection().ChannelKey(*ox::App().CurrentSystem));
+  QTreeWidgetItem* radiator = dialog.ChannelTree().topLevelItem(0)->child(1);
+  ASSERT_NE(radiator, nullptr);
+  ASSERT_EQ(radiator->childCount(), 8);
+  EXPECT_EQ(radiator->child(4)->text(0).toStdString(), "Face velocity (VAir)");
+  radiator->child(4)->setCheckState(0, Qt::Checked);
+  dialog.cmdOK().click();
+  EXPECT_EQ(PageCount(pdf), 4);
+  EXPECT_NE(PdfText(pdf, 1).find("Water Circuit \u00b7 Engine \u00b7 Coolant out [deg C]"), std::string::npos);
+  EXPECT_NE(PdfText(pdf, 3).find("Water Circuit \u00b7 Radiator \u00b7 Face velocity [m/s]"), std::string::npos);
+  EXPECT_NE(PdfText(pdf, 4).find("Page 4 of 4"), std::string::npos);
 }
 
 TEST_F(Printing, UntitledDocumentPrintsFileNameAlone) {
@@ -613,6 +635,46 @@ TEST_F(HeadlessReport, FailuresExitWithTheReasonAndLeaveNoFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(run.err.empty());
   EXPECT_EQ(oxtest::ReadAll(pdf), "earlier");
+}
+
+// A report carries several channels, each from a new page with its chart and table:
+// without --channel each circuit's first heat source's coolant outlet and the channel
+// selected in the file; with it, the channels named. One that names nothing is refused
+// (exit 2) with its name and the channels there are, and nothing is written.
+TEST_F(HeadlessReport, ChannelsByDefaultByNameAndRefused) {
+  const QString race = OX_SOURCE_DIR "/examples/race-car.csy";
+  const std::string pdf = dir.File("channels.pdf");
+  auto headings = [&](const std::string& text, const std::string& heading) { return Count(text, heading + "\n"); };
+  const std::string water = "Water Circuit \u00b7 Engine \u00b7 Coolant out [deg C]";
+  const std::string oil = "Oil Circuit \u00b7 Engine \u00b7 Coolant out [deg C]";
+  ProgramRun run = RunProgram(OX_UI_PATH, {"--report", QString::fromStdString(pdf), race});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string text = PdfText(pdf);
+  EXPECT_EQ(headings(text, water), 2) << text;  // over the chart and over the table
+  EXPECT_EQ(headings(text, oil), 2);
+  EXPECT_EQ(PageCount(pdf), 1 + 2 * 2 + 2);  // system, two channels, the listing's two pages
+
+  const std::string air = "Water Circuit \u00b7 Left Radiator \u00b7 Air out [deg C]";
+  const std::string fluid = "Oil Circuit \u00b7 Intercooler \u00b7 Fluid out [deg C]";
+  run = RunProgram(OX_UI_PATH, {"--report", QString::fromStdString(pdf), race, "--channel",
+                                "Water Circuit/Left Radiator/TOutAir", "--channel=Oil Circuit/Intercooler/TOutSecondary"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  text = PdfText(pdf);
+  EXPECT_EQ(headings(text, air), 2);
+  EXPECT_EQ(headings(text, fluid), 2);
+  EXPECT_EQ(headings(text, water), 0);
+  EXPECT_LT(text.find(air), text.find(fluid));  // in the order given
+
+  std::filesystem::remove(pdf);
+  run = RunProgram(OX_UI_PATH, {"--report", QString::fromStdString(pdf), race, "--channel",
+                                "Water Circuit/Left Radiator/TOutAir", "--channel", "Water Circuit/Radiator/TOutAir"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("--channel \"Water Circuit/Radiator/TOutAir\" names no channel of"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\n  Oil Circuit/Intercooler/TOutSecondary\n"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  run = RunProgram(OX_UI_PATH, {"--report", QString::fromStdString(pdf), race, "--channel"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
 // The report's target is what the name leads to: a link's file is written and the link
