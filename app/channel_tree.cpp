@@ -105,6 +105,37 @@ std::string ChannelEntryTip(const std::string& name, const CChannel& channel) {
   return tip;
 }
 
+bool FitRange(const std::vector<double>& values, ChannelRange& range) {
+  double low = 0, high = 0;
+  bool any = false;
+  for (double v : values) {
+    if (!std::isfinite(v)) continue;
+    low = any ? std::min(low, v) : v;
+    high = any ? std::max(high, v) : v;
+    any = true;
+  }
+  if (!any) return false;
+  const double span = high - low;
+  // About ten bands: the smallest round step of at least a tenth of the span.
+  const double wanted = span > 0 ? span / 10 : std::max(std::abs(low) / 10, 1e-9);
+  const double decade = std::pow(10.0, std::floor(std::log10(wanted)));
+  double step = 10 * decade;
+  for (double m : {1.0, 2.0, 2.5, 5.0})
+    if (m * decade >= wanted * (1 - 1e-12)) {
+      step = m * decade;
+      break;
+    }
+  range.step = step;
+  range.min = std::floor(low / step + 1e-9) * step;
+  range.max = std::ceil(high / step - 1e-9) * step;
+  if (range.max <= range.min) {
+    range.min -= step;
+    range.max += step;
+  }
+  range.swapped = false;
+  return true;
+}
+
 bool ChangesChannel(const CChannel& channel, const ChannelRange& range) {
   return channel.Min != range.min || channel.Max != range.max || channel.ContourStep != range.step;
 }

@@ -35,6 +35,12 @@ struct ChannelRange {
 };
 ChannelRange RangeFromText(const std::string& minText, const std::string& maxText, const std::string& stepText);
 
+// A range that fits the given results: minimum and maximum on whole contour steps around
+// the smallest and largest finite value, the step a round number (1, 2, 2.5 or 5 times a
+// power of ten) that makes about ten bands. Without any finite value, nothing to fit:
+// false. One value alone gets one step on either side.
+bool FitRange(const std::vector<double>& values, ChannelRange& range);
+
 // Whether storing `range` would change the channel.
 // One channel of a document: circuit (1 water, 2 oil), element position, channel key.
 struct ChannelRef {

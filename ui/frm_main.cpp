@@ -22,6 +22,8 @@
 
 #include "app/app_state.h"
 #include "app/channel_selection.h"
+#include "app/channel_tree.h"
+#include "app/document_copy.h"
 #include "app/command_messages.h"
 #include "app/failure_report.h"
 #include "app/file_services.h"
@@ -184,6 +186,9 @@ void frmMain::BuildMenus() {
   mnuView_->addSeparator()->setObjectName("mnuVsep");
   AddMenuItem(mnuView_, "mnuVSelectChannels", "Select Channe&l", QKeySequence("Ctrl+L"),
               &frmMain::mnuVSelectChannels_Click);
+  mnuVFitRange_ = AddMenuItem(mnuView_, "mnuVFitRange", "&Fit Range to Results", QKeySequence(),
+                              &frmMain::mnuVFitRange_Click);
+  mnuVFitRange_->setEnabled(false);
   AddMenuItem(mnuView_, "mnuVSystemProperties", "System &Properties", QKeySequence(Qt::Key_F4),
               &frmMain::mnuVSystemProperties_Click);
 
@@ -522,7 +527,35 @@ void frmMain::SetChannelHeading(const QString& heading) {
 
 QString frmMain::StatusText() const { return lblStatus_ ? lblStatus_->text() : QString(); }
 
+void frmMain::mnuVFitRange_Click() {
+  ox::AppState& app = ox::App();
+  if (!app.CurrentSystem || !ox::ResultsAvailable()) {
+    ox::Platform().Beep();
+    return;
+  }
+  ox::CCoolingSystem& doc = *app.CurrentSystem;
+  try {
+    const RangeInputs in = SelectedRange(doc);
+    ox::ChannelRange range;
+    if (!ox::FitRange(FittedValues(in), range) || !ox::ChangesChannel(*in.channel, range)) {
+      ox::Platform().Beep();  // nothing to fit, or the range fits already
+      return;
+    }
+    const SelectionState chosen = CurrentSelection();
+    std::unique_ptr<ox::CCoolingSystem> next = ox::CopyDocument(doc);
+    ox::StoreRange(next->Circuit(in.circuitIndex == 1 ? "Water Circuit" : "Oil Circuit")
+                       .Item(in.elementIndex)
+                       .Channels()
+                       ->Item(in.channel->Key),
+                   range);
+    ApplyDocument(std::move(next), kFitRangeStep, chosen);
+  } catch (const std::exception&) {
+    ox::Platform().Beep();
+  }
+}
+
 void frmMain::UpdateStatus() {
+  if (mnuVFitRange_) mnuVFitRange_->setEnabled(ox::ResultsAvailable());
   if (!lblStatus_) return;
   QString text;
   if (ox::ResultsAvailable()) {

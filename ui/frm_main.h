@@ -100,6 +100,9 @@ class frmMain : public QMainWindow {
   void mnuVRange_Click();
   void mnuVTable_Click();
   void mnuVSelectChannels_Click();
+  // Sets the shown channel's Min, Max and contour step to fit its results, as one step of
+  // the undo history; beeps when there is nothing to fit or it fits already.
+  void mnuVFitRange_Click();
   void mnuVSystemProperties_Click();
   void mnuTEditMatrixData_Click();
   void mnuTOptions_Click();
@@ -177,6 +180,7 @@ class frmMain : public QMainWindow {
   RangeChart* chtRange_ = nullptr;
   OutputGrid* grdOutput_ = nullptr;
   QLabel* lblStatus_ = nullptr;
+  QAction* mnuVFitRange_ = nullptr;
   QString channelHeading_;
   void UpdateStatus();
   QTimer tmrTimer_;

@@ -86,6 +86,12 @@ frmSelectChannels::frmSelectChannels(frmMain& main, QWidget* parent) : QDialog(p
   unitsCaption->setBuddy(txtMin_);
   grid->addWidget(unitsCaption, row, 0);
   grid->addWidget(labUnits_, row, 1);
+  // Fills the boxes with a range that fits the channel's results; Apply or OK stores it.
+  cmdFit_ = new QPushButton("&Fit to Results", this);
+  cmdFit_->setObjectName("cmdFit");
+  cmdFit_->setToolTip("Min, Max and a round contour step so that about ten bands cover the results");
+  grid->addWidget(cmdFit_, row + 1, 0, 1, 2);
+  connect(cmdFit_, &QPushButton::clicked, this, [this] { FitToResults(); });
 
   cmdOK_ = new QPushButton("OK", this);
   cmdOK_->setObjectName("cmdOK");
@@ -209,6 +215,8 @@ void frmSelectChannels::FillChannelList(QTreeWidgetItem* node) {
   } catch (const std::exception&) {
     return;  // the document changed under the tree: an empty list
   }
+  // The names with their keys are long: the list is as wide as its widest entry.
+  lstChannels_->setMinimumWidth(lstChannels_->sizeHintForColumn(0) + 2 * lstChannels_->frameWidth() + 24);
   if (lstChannels_->count() > 0) lstChannels_->setCurrentRow(0);
 }
 
@@ -249,6 +257,26 @@ void frmSelectChannels::ShowChannel(const ox::CChannel& channel) {
   txtMax_->setText(Text(channel.Max));
   txtStep_->setText(Text(channel.ContourStep));
   labUnits_->setText(QString::fromStdString(channel.Units));
+}
+
+void frmSelectChannels::FitToResults() {
+  Choice choice;
+  bool matched = true;
+  ox::CCoolingSystem* doc = ox::App().CurrentSystem.get();
+  ox::ChannelRange range;
+  try {
+    if (!doc || !ox::ResultsAvailable() || !GetSelection(choice, matched) ||
+        !ox::FitRange(FittedValues(ChannelRange(*doc, choice.circuit, choice.element, choice.channelKey)), range)) {
+      ox::Platform().Beep();
+      return;
+    }
+  } catch (const std::exception&) {
+    ox::Platform().Beep();
+    return;
+  }
+  txtMin_->setText(Text(range.min));
+  txtMax_->setText(Text(range.max));
+  txtStep_->setText(Text(range.step));
 }
 
 void frmSelectChannels::OnChannelClicked() {

@@ -292,6 +292,17 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
   }
 }
 
+std::vector<double> FittedValues(const RangeInputs& in) {
+  std::vector<double> solved, all;
+  for (int i = 0; i <= in.speedSteps; ++i)
+    for (int j = 0; j <= in.heatSteps; ++j) {
+      const double v = in.Value(i, j);
+      all.push_back(v);
+      if (!in.FailedAt(i, j)) solved.push_back(v);
+    }
+  return solved.empty() ? all : solved;
+}
+
 RangeInputs SelectedRange(ox::CCoolingSystem& doc) {
   return ChannelRange(doc, ox::Selection().CircuitIndex(doc), ox::Selection().ElementIndex(doc),
                       ox::Selection().ChannelKey(doc));

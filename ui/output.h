@@ -104,6 +104,12 @@ void FillTable(OutputGrid& grid, const RangeInputs& in);
 // Fills the chart; a failure leaves it as it stands, without a message.
 void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in);
 
+// The name of the undo step of Fit Range to Results.
+inline constexpr const char* kFitRangeStep = "Fit Range to Results";
+// The values a fitted range must cover: every point with a solution (all where every
+// point failed).
+std::vector<double> FittedValues(const RangeInputs& in);
+
 // The range inputs of the selected channel of a computed document; raises OxError when
 // the selection names no circuit, element or channel of it.
 RangeInputs SelectedRange(ox::CCoolingSystem& doc);

@@ -3,11 +3,15 @@
 // exports, the printed pages and the status bar.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QUndoStack>
 #include <QClipboard>
 #include <QPrinter>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "support/fake_platform.h"
 #include "ui/export_menu.h"
 #include "ui/frm_main.h"
+#include "ui/frm_select_channels.h"
 #include "ui/output.h"
 #include "ui/output_grid.h"
 #include "ui/range_chart.h"
@@ -38,6 +43,7 @@ class OutputNames : public oxtest::MainWindowTest {
     ox::Selection().SetElementIndex(2);
     ox::Selection().SetChannelKey(key);
     oxui::RefreshOutput(*window);
+    window->NoteSelection();  // as Select Channel does after showing another channel
   }
 };
 
@@ -123,6 +129,52 @@ TEST_F(OutputNames, CopyWithFullPrecisionKeepsEveryDigit) {
   EXPECT_EQ(cells[0], "75.0");
   EXPECT_EQ(std::stod(cells[4]), in.Value(3, 2));  // read back bit-exact
   EXPECT_GT(cells[4].size(), 6u) << cells[4];      // more than the Table's one decimal
+  ox::Selection().Clear();
+}
+
+// Fit Range to Results: the shown channel's Min, Max and a round step around its
+// results, one step of the undo history; the Select Channel button fills its boxes the
+// same way.
+TEST_F(OutputNames, FitRangeToResultsIsOneUndoableChange) {
+  Show("TOutAir");
+  const oxui::RangeInputs before = oxui::SelectedRange(*ox::App().CurrentSystem);
+  EXPECT_EQ(before.channel->Min, 80);  // the default range, far from a 25 deg C day's air
+  double low = 1e300, high = -1e300;
+  for (int i = 0; i <= before.speedSteps; ++i)
+    for (int j = 0; j <= before.heatSteps; ++j) {
+      low = std::min(low, before.Value(i, j));
+      high = std::max(high, before.Value(i, j));
+    }
+  QAction* fit = window->MenuItem("mnuVFitRange");
+  ASSERT_NE(fit, nullptr);
+  ASSERT_TRUE(fit->isEnabled());
+  fit->trigger();
+  const ox::CChannel channel = *oxui::SelectedRange(*ox::App().CurrentSystem).channel;  // a copy: undo replaces the document
+  EXPECT_LE(channel.Min, low);
+  EXPECT_GE(channel.Max, high);
+  const double bands = (channel.Max - channel.Min) / channel.ContourStep;
+  EXPECT_GE(bands, 5);
+  EXPECT_LE(bands, 12);
+  EXPECT_NEAR(bands, std::round(bands), 1e-9);
+  EXPECT_EQ(window->History().count(), 1);
+  EXPECT_EQ(window->History().undoText().toStdString(), oxui::kFitRangeStep);
+  EXPECT_TRUE(window->IsModified());
+  // Fitting again changes nothing: a beep, no further step.
+  fit->trigger();
+  EXPECT_EQ(window->History().count(), 1);
+  EXPECT_EQ(Fake().beeps, 1);
+  window->History().undo();
+  EXPECT_EQ(oxui::SelectedRange(*ox::App().CurrentSystem).channel->Min, 80);
+  EXPECT_FALSE(window->IsModified());
+
+  oxui::frmSelectChannels& dialog = window->SelectChannels();
+  dialog.Prepare();  // as the menu opens it, without the modal loop
+  dialog.show();
+  dialog.FitButton().click();
+  EXPECT_EQ(dialog.MinBox().text().toDouble(), channel.Min);
+  EXPECT_EQ(dialog.MaxBox().text().toDouble(), channel.Max);
+  EXPECT_EQ(dialog.StepBox().text().toDouble(), channel.ContourStep);
+  dialog.close();
   ox::Selection().Clear();
 }
 
