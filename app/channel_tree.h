@@ -36,7 +36,41 @@ struct ChannelRange {
 };
 ChannelRange RangeFromText(const std::string& minText, const std::string& maxText, const std::string& stepText);
 
+// A range that fits the given results: minimum and maximum on whole contour steps around
+// the smallest and largest finite value, the step a round number (1, 2, 2.5 or 5 times a
+// power of ten) that makes about ten bands. Without any finite value, nothing to fit:
+// false. One value alone gets one step on either side.
+bool FitRange(const std::vector<double>& values, ChannelRange& range);
+
 // Whether storing `range` would change the channel.
+// One channel of a document: circuit (1 water, 2 oil), element position, channel key.
+struct ChannelRef {
+  int16_t circuit = 0;
+  int16_t element = 0;
+  std::string key;
+  bool operator==(const ChannelRef&) const = default;
+};
+// Every channel of the document in document order with its path, circuit name, element
+// name and channel key joined by "/": "Water Circuit/Engine/TOutPrimary".
+struct ChannelPath {
+  ChannelRef ref;
+  std::string path;
+};
+std::vector<ChannelPath> ChannelPaths(CCoolingSystem& doc);
+// The channel a path names (the first where two elements share a name); false when it
+// names none.
+bool FindChannelPath(CCoolingSystem& doc, const std::string& path, ChannelRef& found);
+// What a report carries unless told otherwise: for each circuit the coolant outlet
+// temperature of its first heat source, then `selected` unless it is one of them (or
+// names no channel).
+std::vector<ChannelRef> DefaultReportChannels(CCoolingSystem& doc, const ChannelRef& selected);
+
+// A channel's entry in the list: its name in plain words with its key beside it,
+// "Coolant out (TOutPrimary)" (the key alone where the name is the key), and the entry's
+// tool tip, "Coolant out: channel TOutPrimary, deg C".
+std::string ChannelEntryText(const std::string& name, const CChannel& channel);
+std::string ChannelEntryTip(const std::string& name, const CChannel& channel);
+
 bool ChangesChannel(const CChannel& channel, const ChannelRange& range);
 void StoreRange(CChannel& channel, const ChannelRange& range);
 

@@ -88,25 +88,81 @@ std::vector<PrintLine> TableLines(const std::vector<std::vector<std::string>>& t
     return (*styles)[r][c];
   };
   std::vector<PrintLine> lines;
-  bool italic = false, struck = false;
   const std::size_t cols = text.empty() ? 0 : text.front().size();
   for (std::size_t c = 0; c < cols; ++c) {
     PrintLine line;
-    for (std::size_t r = 0; r < text.size(); ++r) {
-      const CellStyle style = styleAt(r, c);
-      italic = italic || style == CellStyle::Italic;
-      struck = struck || style == CellStyle::Struck;
-      line.cells.push_back({(static_cast<double>(r) + 0.5) * pitch, c < text[r].size() ? text[r][c] : "", style});
+    for (std::size_t r = 0; r < text.size(); ++r)
+      line.cells.push_back({(static_cast<double>(r) + 0.5) * pitch, c < text[r].size() ? text[r][c] : "", styleAt(r, c)});
+    lines.push_back(line);
+  }
+  const std::vector<PrintLine> note = TableNoteLines(styles);
+  lines.insert(lines.end(), note.begin(), note.end());
+  return lines;
+}
+
+std::vector<PrintLine> TableNoteLines(const std::vector<std::vector<CellStyle>>* styles) {
+  bool italic = false, struck = false;
+  if (styles)
+    for (const auto& row : *styles)
+      for (CellStyle style : row) {
+        italic = italic || style == CellStyle::Italic;
+        struck = struck || style == CellStyle::Struck;
+      }
+  if (!italic && !struck) return {};
+  std::string note = italic ? kItalicNote : "";
+  if (struck) note += std::string(italic ? "  " : "") + kStruckNote;
+  return {Empty(), Text(note)};
+}
+
+std::vector<TablePart> SplitTable(int rows, int cols, int fixedRows, int fixedCols, int colsPerPage, int rowsPerPage) {
+  fixedRows = std::clamp(fixedRows, 0, std::max(0, rows));
+  fixedCols = std::clamp(fixedCols, 0, std::max(0, cols));
+  colsPerPage = std::max(1, colsPerPage);
+  rowsPerPage = std::max(1, rowsPerPage);
+  std::vector<TablePart> parts;
+  int col = fixedCols;
+  do {
+    const int endCol = std::min(std::max(cols, fixedCols), col + colsPerPage);
+    int row = fixedRows;
+    do {
+      const int endRow = std::min(std::max(rows, fixedRows), row + rowsPerPage);
+      parts.push_back({row, endRow, col, endCol});
+      row = endRow;
+    } while (row < rows);
+    col = endCol;
+  } while (col < cols);
+  return parts;
+}
+
+std::vector<PrintLine> TablePartLines(const std::vector<std::vector<std::string>>& text, int fixedRows, int fixedCols,
+                                      const TablePart& part, double pitch,
+                                      const std::vector<std::vector<CellStyle>>* styles) {
+  auto styleAt = [&](std::size_t r, std::size_t c) {
+    if (!styles || r >= styles->size() || c >= (*styles)[r].size()) return CellStyle::Plain;
+    return (*styles)[r][c];
+  };
+  std::vector<int> rows, cols;
+  for (int r = 0; r < fixedRows; ++r) rows.push_back(r);
+  for (int r = part.firstRow; r < part.endRow; ++r) rows.push_back(r);
+  for (int c = 0; c < fixedCols; ++c) cols.push_back(c);
+  for (int c = part.firstCol; c < part.endCol; ++c) cols.push_back(c);
+  std::vector<PrintLine> lines;
+  for (int r : rows) {
+    const auto sr = static_cast<std::size_t>(r);
+    if (sr >= text.size()) continue;
+    PrintLine line;
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+      const auto sc = static_cast<std::size_t>(cols[k]);
+      line.cells.push_back({(static_cast<double>(k) + 0.5) * pitch, sc < text[sr].size() ? text[sr][sc] : "",
+                            styleAt(sr, sc)});
     }
     lines.push_back(line);
   }
-  if (italic || struck) {
-    std::string note = italic ? kItalicNote : "";
-    if (struck) note += std::string(italic ? "  " : "") + kStruckNote;
-    lines.push_back(Empty());
-    lines.push_back(Text(note));
-  }
   return lines;
+}
+
+std::string PageNumberText(int page, int pages) {
+  return "Page " + std::to_string(page) + " of " + std::to_string(pages);
 }
 
 std::vector<PrintLine> SpecificHeatLines(double cpAir, double cpOil, double cpWater) {

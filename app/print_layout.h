@@ -77,6 +77,28 @@ std::vector<PrintLine> HeaderLines(const std::string& fileName, const std::strin
 std::vector<PrintLine> TableLines(const std::vector<std::vector<std::string>>& text,
                                   double pitch = kTableCellTwips,
                                   const std::vector<std::vector<CellStyle>>* styles = nullptr);
+// The note on the marks a table's cells carry ("Italics: ..."), after an empty line; no
+// lines when no cell is marked.
+std::vector<PrintLine> TableNoteLines(const std::vector<std::vector<CellStyle>>* styles);
+
+// One page's piece of a table too large for a page: its value rows [firstRow, endRow) and
+// value columns [firstCol, endCol), counted in the whole table. The heading rows and
+// columns print with every piece.
+struct TablePart {
+  int firstRow = 0, endRow = 0, firstCol = 0, endCol = 0;
+};
+// A table of rows x cols cells, the first fixedRows rows and fixedCols columns headings,
+// in pieces of at most colsPerPage value columns and rowsPerPage value rows (at least one
+// each): down the rows first, then across. A table without value cells is one piece.
+std::vector<TablePart> SplitTable(int rows, int cols, int fixedRows, int fixedCols, int colsPerPage, int rowsPerPage);
+// The lines of one piece, oriented as on screen: one printed line per table row, the
+// heading rows first; the k-th cell of a line (heading columns first) at (k + 0.5) x pitch,
+// set in styles[row][col] where styles is given.
+std::vector<PrintLine> TablePartLines(const std::vector<std::vector<std::string>>& text, int fixedRows, int fixedCols,
+                                      const TablePart& part, double pitch,
+                                      const std::vector<std::vector<CellStyle>>* styles = nullptr);
+// "Page 2 of 5".
+std::string PageNumberText(int page, int pages);
 inline constexpr const char* kItalicNote = "Italics: outside matrix data (extrapolated).";
 inline constexpr const char* kStruckNote = "Struck through: no solution.";
 // The distance of the table's cells: 1000 twips, or more where the widest cell (a long

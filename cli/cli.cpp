@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "cli/cli_platform.h"
 #include "cli/report.h"
+#include "cli/results_export.h"
 #include "model/cooling_system.h"
 #include "numerics/error.h"
 #include "numerics/platform.h"
@@ -72,7 +73,7 @@ void PrintMessages(std::ostream& err, const std::vector<std::string>& messages) 
 
 std::string UsageText() {
   return "Usage:\n"
-         "  oxtavel-cli solve FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json]\n"
+         "  oxtavel-cli solve FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json | --csv]\n"
          "  oxtavel-cli validate FILE.csy [--data-path DIR]\n"
          "  oxtavel-cli check FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json]\n"
          "  oxtavel-cli --help\n"
@@ -91,6 +92,9 @@ std::string UsageText() {
          "  --cp-oil X       specific heat capacity of oil, kJ/kg.C (default 2.1)\n"
          "  --cp-air X       specific heat capacity of air, kJ/kg.C (default 1)\n"
          "  --json           print the results as JSON on stdout; messages and beeps go into it\n"
+         "  --csv            print the results as CSV on stdout (circuit, element, channel key and\n"
+         "                   name, unit, air speed in m/s, heat rejection in kW, value, marks);\n"
+         "                   messages go to stderr\n"
          "  --help           print this text\n"
          "\n"
          "The desktop program's saved options are not read: only the defaults and these options apply.\n"
@@ -150,7 +154,13 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     } else if (arg == "--json") {
       if (inlineValue) throw UsageError("--json takes no value");
       if (!solve) throw UsageError("--json is an option of solve and check only");
+      if (result.csv) throw UsageError("--json and --csv exclude each other");
       result.json = true;
+    } else if (arg == "--csv") {
+      if (inlineValue) throw UsageError("--csv takes no value");
+      if (!solve) throw UsageError("--csv is an option of solve only");
+      if (result.json) throw UsageError("--json and --csv exclude each other");
+      result.csv = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw UsageError("unknown option " + arg);
     } else if (haveFile) {
@@ -285,6 +295,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   if (arguments.json)
     WriteJsonReport(out, run, *doc);
+  else if (arguments.csv)
+    WriteResultsCsv(out, *doc);
   else
     out << ReadableReport(run, *doc);
   out.flush();

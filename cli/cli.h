@@ -1,7 +1,7 @@
 #pragma once
 // oxtavel-cli: solves or validates a cooling system file without a display.
 //
-//   oxtavel-cli solve FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json]
+//   oxtavel-cli solve FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json | --csv]
 //   oxtavel-cli validate FILE.csy [--data-path DIR]
 //   oxtavel-cli check FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json]
 //
@@ -37,6 +37,7 @@ struct Arguments {
   std::optional<std::string> dataPath;
   std::optional<double> cpWater, cpOil, cpAir;
   bool json = false;
+  bool csv = false;  // the results CSV on stdout
 };
 
 // A command line the tool cannot act on; what() says why.

@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "app/limit_summary.h"
+#include "cli/results_export.h"
 #include "model/cooling_system.h"
 #include "model/ducted_heat_exchanger.h"
 #include "model/engine_circuit.h"
@@ -85,16 +86,6 @@ const CEnvironment* FindEnvironment(const CCoolingSystem& doc) {
   for (const auto& item : doc.Items())
     if (const auto* env = dynamic_cast<const CEnvironment*>(item.get())) return env;
   return nullptr;
-}
-
-// The grid of one channel, or nullptr when the sweep never made it.
-const RangeGrid* FindGrid(const RangeResults& range, int circuit, int element, int channel) {
-  if (circuit < 0 || static_cast<std::size_t>(circuit) >= range.size()) return nullptr;
-  const auto& elements = range[static_cast<std::size_t>(circuit)];
-  if (element < 0 || static_cast<std::size_t>(element) >= elements.size()) return nullptr;
-  const auto& channels = elements[static_cast<std::size_t>(element)];
-  if (channel < 0 || static_cast<std::size_t>(channel) >= channels.size()) return nullptr;
-  return &channels[static_cast<std::size_t>(channel)];
 }
 
 // The range grids are the bulk of a report (a 1000 x 1000 sweep of a race car is most of
@@ -363,6 +354,30 @@ std::string PadLeft(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+// What the grids are over and what they hold, added to the report without changing any of
+// its earlier fields: a circuit's axes, full precision ...
+void AddGridAxes(Json& circuitObject, const CCoolingSystem& doc, int circuitIndex) {
+  const GridAxes axes = CircuitAxes(doc, circuitIndex);
+  circuitObject["air_speeds"] = axes.speeds;
+  circuitObject["heat_rejections"] = axes.heats;
+}
+
+// ... and an element's channels, with the number under which "range" holds each grid.
+void AddChannels(Json& elementObject, const CElement& element) {
+  Json channels = Json::array();
+  if (element.Channels())
+    for (const auto& channel : *element.Channels()) {
+      Json c = Json::object();
+      c["key"] = channel->Key;
+      c["long_name"] = channel->LongName;
+      c["display_name"] = ChannelDisplayName(*channel, element.ClassName());
+      c["units"] = channel->Units;
+      c["number"] = channel->Index;
+      channels.push_back(std::move(c));
+    }
+  elementObject["channels"] = std::move(channels);
+}
+
 }  // namespace
 
 std::vector<Quantity> ElementResults(const CElement& element) {
@@ -503,9 +518,11 @@ void WriteJsonReport(std::ostream& out, const RunRecord& run, CCoolingSystem& do
       e["range"] = RangeObject(doc.RangeData(), circuitIndex, position, *element, writer);
       e["extrapolated"] = element->Extrapolation();
       e["range_extrapolated"] = FlagArray(doc.ExtrapolatedGrid(circuitIndex, position), writer);
+      AddChannels(e, *element);
       elements.push_back(std::move(e));
     }
     c["elements"] = std::move(elements);
+    AddGridAxes(c, doc, circuitIndex);
     circuits.push_back(std::move(c));
   }
   root["circuits"] = std::move(circuits);

@@ -55,6 +55,49 @@ void CChannel::WriteData(const std::string& fileName, const std::string& section
   }
 }
 
+namespace {
+struct PlainName {
+  const char* key;
+  const char* elementClass;  // nullptr: any element
+  const char* name;
+};
+// The first row whose key and class match names the quantity.
+constexpr PlainName kPlainNames[] = {
+    {"TInPrimary", nullptr, "Coolant in"},
+    {"TOutPrimary", nullptr, "Coolant out"},
+    {"TOutAir", nullptr, "Air out"},
+    {"TInSecondary", nullptr, "Fluid in"},
+    {"TOutSecondary", "CDuctedHeatExchanger", "Air out"},
+    {"TOutSecondary", nullptr, "Fluid out"},
+    {"HeatRejected", "CIntercooledHeatExchanger", "Heat rejection"},
+    {"HeatRejected", nullptr, "Heat exchanged"},
+    {"HeatRejection", nullptr, "Heat rejection"},
+    {"VAir", nullptr, "Face velocity"},
+    {"PressureDrop", nullptr, "Pressure drop coefficient"},
+    {"HeatTransferCoeff", nullptr, "Heat transfer coefficient"},
+    {"Drag", nullptr, "Drag"},
+    {"VRatio", nullptr, "Velocity ratio"},
+    {"AirMassFlow", nullptr, "Air mass flow"},
+};
+}  // namespace
+
+std::string ChannelDisplayName(const CChannel& channel, const std::string& elementClass) {
+  if (channel.LongName != channel.Key) return channel.LongName;
+  for (const PlainName& row : kPlainNames)
+    if (channel.Key == row.key && (!row.elementClass || elementClass == row.elementClass)) return row.name;
+  return channel.LongName;
+}
+
+std::string ChannelHeading(const std::string& circuitName, const std::string& elementName, const std::string& channelName,
+                           const std::string& units) {
+  // A circuit's own channel has no element between the circuit and the channel.
+  std::string heading = circuitName + kHeadingSeparator;
+  if (!elementName.empty()) heading += elementName + kHeadingSeparator;
+  heading += channelName;
+  if (!units.empty()) heading += " [" + units + "]";
+  return heading;
+}
+
 CChannel& CChannels::Add(const std::string& longName, const std::string& key, const std::string& units, double min,
                          double max, double contourStep, int16_t index) {
   if (Contains(key))

@@ -52,4 +52,15 @@ class CChannels {
   using iterator = decltype(items_)::iterator;
 };
 
+// The channel's name in plain words ("Coolant out"). A long name the program gave (equal
+// to the key) is replaced by the quantity's name for the element's class (its ClassName,
+// "" when unknown); a long name a user set by hand in a file is shown as it stands.
+std::string ChannelDisplayName(const CChannel& channel, const std::string& elementClass = "");
+// What an output of one channel is headed with: circuit, element and channel with its
+// unit, "Water Circuit · Left Radiator · Coolant out [deg C]" (no brackets without a unit).
+std::string ChannelHeading(const std::string& circuitName, const std::string& elementName, const std::string& channelName,
+                           const std::string& units);
+// The separator of those headings, a middle dot in UTF-8.
+inline constexpr const char* kHeadingSeparator = " \u00b7 ";
+
 }  // namespace ox

@@ -134,6 +134,18 @@ void CEnvironment::GetPrintData(std::string& text) {
     lines += "\tDescription = " + Description + kCrLf;
     lines += "\tMax car velocity = " + FormatGeneral(AirSpeedMax) + " [m/s]" + kCrLf;
     lines += "\tAir temperature = " + FormatGeneral(AirTemperature) + " [deg C]" + kCrLf;
+    // The sweep: what the Range chart and the Table are over, and the design point.
+    std::string minSpeed;
+    try {
+      minSpeed = FormatGeneral(AirSpeedMin()) + " [m/s]";
+    } catch (const OxError&) {
+      minSpeed = "too large to calculate with";
+    }
+    lines += "\tAir speed range = " + minSpeed + " (" + FormatGeneral(AirSpeedMinPC) + " [%] of max car velocity) to " +
+             FormatGeneral(AirSpeedMax) + " [m/s] in " + std::to_string(RangeSpeedSteps) + " steps" + kCrLf;
+    lines += "\tHeat rejection range = " + FormatGeneral(HeatRejectionMinPC) +
+             " to 100 [%] of each circuit's heat rejection in " + std::to_string(RangeHeatSteps) + " steps" + kCrLf;
+    lines += "\tDesign point = full heat rejection at " + FormatGeneral(AirSpeedMax) + " [m/s]" + kCrLf;
     for (const OperatingPoint& p : OperatingPoints)
       lines += "\tOperating point " + p.Name + " = " + FormatGeneral(p.AirSpeed) + " [m/s], " +
                FormatGeneral(p.HeatRejectionPC) + " [% heat], " + FormatGeneral(p.AirTemperature) + " [deg C]" + kCrLf;

@@ -118,7 +118,7 @@ void CHeatSource::GetPrintData(std::string& text) {
   try {
     std::string lines = "\t" + name_ + ":" + kCrLf;
     lines += "\t\tDescription = " + description_ + kCrLf;
-    lines += "\t\tHeat rejection to coolant = " + FormatGeneral(heatRejection_) + kCrLf;
+    lines += "\t\tHeat rejection to coolant = " + FormatGeneral(heatRejection_) + " [kW]" + kCrLf;
     text += lines;
   } catch (...) {
     PassOnAs("CHeatSource.GetPrintData");

@@ -209,8 +209,8 @@ void CIntercooledHeatExchanger::ValidityChecks(std::string& messages) const {
     }
   }
   // The texts name the fields as the editor labels them.
-  if (FiniteField(messages, "Coolant flow rate", massFlowSecondary_) && massFlowSecondary_ <= 0)
-    fail("Coolant flow rate must be greater than 0");
+  if (FiniteField(messages, "Intercooling fluid flow rate", massFlowSecondary_) && massFlowSecondary_ <= 0)
+    fail("Intercooling fluid flow rate must be greater than 0");
   const bool height = FiniteField(messages, "Height", matrixHeight_);
   const bool width = FiniteField(messages, "Width", matrixWidth_);
   if (height && width && FiniteField(messages, "Face area", matrixArea_) && !(matrixArea_ > 0))
@@ -238,7 +238,7 @@ void CIntercooledHeatExchanger::GetPrintData(std::string& text) {
     AddLine(text, "\t\tDescription = " + description_);
     AddLine(text, "\t\tCar data:");
     AddLine(text, "\t\t\tMatrix data file = " + vkqFilename_);
-    AddLine(text, "\t\t\tCoolant flow rate = " + FormatGeneral(massFlowSecondary_) + " [kg/s]");
+    AddLine(text, "\t\t\tIntercooling fluid flow rate = " + FormatGeneral(massFlowSecondary_) + " [kg/s]");
     AddLine(text, "\t\t\tMatrix height = " + FormatGeneral(matrixHeight_ * 1000) + " [mm]");
     AddLine(text, "\t\t\tMatrix width = " + FormatGeneral(matrixWidth_ * 1000) + " [mm]");
     AddLine(text, "\t\tHeat rejection to coolant = " + FormatGeneral(heatRejection_) + " [kW]");
@@ -279,11 +279,13 @@ void CIntercooledHeatExchanger::Draw(DrawingSurface& target, float x, float y, f
   DrawOutletTemperature(target, tOutPrimary_, x, y, S);
   std::string t;
 
+  // The fluid rises up the left leg into the exchanger (the arrow at its inlet) and leaves
+  // by the right one: each temperature stands beside the leg it belongs to.
   target.SetForeColor(kMagenta);
   t = FormatNumber(tInSecondary_, "0.0") + " C";
-  printAt(t, px(0.95) - target.TextWidth(t), py(1) - target.TextHeight(t) / 2);
-  t = FormatNumber(tOutSecondary_, "0.0") + " C";
   printAt(t, px(0.05), py(1) - target.TextHeight(t) / 2);
+  t = FormatNumber(tOutSecondary_, "0.0") + " C";
+  printAt(t, px(0.95) - target.TextWidth(t), py(1) - target.TextHeight(t) / 2);
 
   target.SetForeColor(kBlack);
   t = FormatNumber(heatRejection_, "0.0") + " kW";

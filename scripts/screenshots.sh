@@ -21,8 +21,15 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -m 700 "$scratch/runtime"
 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
   "$build/bin/oxtavel" --screenshots docs/screenshots examples/race-car.csy 2> >(grep -v "does not support" >&2)
-# The first page of the printed report: the header and the system drawing.
+# The printed report of the race car on a 41 x 31 grid with three channels: its first
+# page (the header and the system drawing) and a continuation page of a wide table.
+sed -e 's/"Environment:RANGE HEAT STEPS": 5/"Environment:RANGE HEAT STEPS": 30/' \
+    -e 's/"Environment:RANGE SPEED STEPS": 6/"Environment:RANGE SPEED STEPS": 40/' \
+    examples/race-car.csy > "$scratch/race-41x31.csy"
 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
-  "$build/bin/oxtavel" --report "$scratch/report.pdf" examples/race-car.csy
-pdftoppm -r 60 -png -f 1 -l 1 -singlefile "$scratch/report.pdf" docs/screenshots/report-system
+  "$build/bin/oxtavel" --report "$scratch/report.pdf" "$scratch/race-41x31.csy" \
+  --channel "Water Circuit/Engine/TOutPrimary" --channel "Water Circuit/Left Radiator/TOutAir" \
+  --channel "Oil Circuit/Intercooler/TOutSecondary"
+pdftoppm -r 60 -png -f 1 -l 1 -singlefile "$scratch/report.pdf" docs/screenshots/report-page1
+pdftoppm -r 60 -png -f 4 -l 4 -singlefile "$scratch/report.pdf" docs/screenshots/report-wide-table
 ls -l docs/screenshots/*.png

@@ -6,6 +6,8 @@
 
 #include "app/app_state.h"
 #include "app/failure_report.h"
+#include "cli/report.h"
+#include "cli/results_export.h"
 #include "numerics/error.h"
 #include "numerics/platform.h"
 #include "ui/frm_main.h"
@@ -31,6 +33,8 @@ const ExportEntry kEntries[] = {
     {ExportKind::RangePdf, "mnuFExportRangePdf", "Range Chart as PD&F...", "PDF files (*.PDF)|*.pdf", "pdf"},
     {ExportKind::TableCsv, "mnuFExportTableCsv", "&Table as CSV...", "CSV files (*.CSV)|*.csv", "csv"},
     {ExportKind::ReportPdf, "mnuFExportReportPdf", "R&eport as PDF...", "PDF files (*.PDF)|*.pdf", "pdf"},
+    {ExportKind::ResultsCsv, "mnuFExportResultsCsv", "Res&ults as CSV...", "CSV files (*.CSV)|*.csv", "csv"},
+    {ExportKind::ResultsJson, "mnuFExportResultsJson", "Results as &JSON...", "JSON files (*.JSON)|*.json", "json"},
 };
 
 const ExportEntry& EntryOf(ExportKind kind) {
@@ -53,6 +57,8 @@ std::string ProposedName(const ExportEntry& entry) {
     case ExportKind::RangePdf: what = "-range"; break;
     case ExportKind::TableCsv: what = "-table"; break;
     case ExportKind::ReportPdf: what = "-report"; break;
+    case ExportKind::ResultsCsv:
+    case ExportKind::ResultsJson: what = "-results"; break;
   }
   return base + what + "." + entry.extension;
 }
@@ -64,7 +70,8 @@ QMenu* AddExportMenu(QMenu& file) {
   menu->setObjectName("mnuFExport");
   menu->menuAction()->setObjectName("mnuFExport");
   for (const ExportEntry& entry : kEntries) {
-    if (entry.kind == ExportKind::RangeSvg || entry.kind == ExportKind::TableCsv) menu->addSeparator();
+    if (entry.kind == ExportKind::RangeSvg || entry.kind == ExportKind::TableCsv || entry.kind == ExportKind::ResultsCsv)
+      menu->addSeparator();
     QAction* action = menu->addAction(entry.caption);
     action->setObjectName(entry.name);
     const ExportKind kind = entry.kind;
@@ -83,6 +90,18 @@ void ExportTo(ExportKind kind, const std::string& path) {
     case ExportKind::SystemPdf:
       ExportSystemDrawing(*app.CurrentSystem, path);
       return;
+    case ExportKind::ResultsCsv:
+      WriteFileBytes(path, ox::cli::ResultsCsv(*app.CurrentSystem), "MReport.ExportResults");
+      return;
+    case ExportKind::ResultsJson: {
+      // The document "oxtavel-cli solve --json" writes for the file; the session's
+      // messages are the user's, not the run's, and stay out of it.
+      ox::cli::RunRecord run;
+      run.file = app.CurrentFileName;
+      run.valid = app.CurrentSystem->IsValid(run.validation);
+      WriteFileBytes(path, ox::cli::JsonReport(run, *app.CurrentSystem), "MReport.ExportResults");
+      return;
+    }
     default:
       break;
   }

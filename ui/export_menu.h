@@ -1,6 +1,6 @@
 #pragma once
 // File > Export: the system drawing and the Range chart as SVG, PNG or PDF pictures, the
-// table as CSV, the whole report as one PDF. Each command asks for the file name and
+// table as CSV, the whole report as one PDF, and all results as CSV or JSON. Each command asks for the file name and
 // writes the current document's output for the selected channel.
 #include <string>
 
@@ -8,7 +8,18 @@ class QMenu;
 
 namespace oxui {
 
-enum class ExportKind { SystemSvg, SystemPng, SystemPdf, RangeSvg, RangePng, RangePdf, TableCsv, ReportPdf };
+enum class ExportKind {
+  SystemSvg,
+  SystemPng,
+  SystemPdf,
+  RangeSvg,
+  RangePng,
+  RangePdf,
+  TableCsv,
+  ReportPdf,
+  ResultsCsv,   // every channel of every element, one row per grid point and channel
+  ResultsJson,  // the document of "oxtavel-cli solve --json"
+};
 
 inline constexpr const char* kExportFailed = "Could not export";
 

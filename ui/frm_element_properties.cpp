@@ -262,9 +262,9 @@ QWidget* frmElementProperties::BuildDuctedPage() {
   cboM1ModelVKQ_ = model.Row<QComboBox>("Matrix data file:", "cboM1ModelVKQ");
   txtVtun_ = model.Row<NumericField>("Tunnel velocity:", "txtVtun", "m/s");
   txtTtunC_ = model.Row<NumericField>("Tunnel air temperature:", "txtTtunC", "deg C");
-  txtP2_ = model.Row<NumericField>("Front presssure:", "txtP2", "Pa");
+  txtP2_ = model.Row<NumericField>("Front pressure:", "txtP2", "Pa");
   labPressure_.push_back(qobject_cast<QLabel*>(model.Layout()->itemAtPosition(3, 2)->widget()));
-  txtP3_ = model.Row<NumericField>("Rear presssure:", "txtP3", "Pa");
+  txtP3_ = model.Row<NumericField>("Rear pressure:", "txtP3", "Pa");
   labPressure_.push_back(qobject_cast<QLabel*>(model.Layout()->itemAtPosition(4, 2)->widget()));
   txtP1b_ = model.Row<NumericField>("Blanked front pressure:", "txtP1b", "Pa");
   labPressure_.push_back(qobject_cast<QLabel*>(model.Layout()->itemAtPosition(5, 2)->widget()));
@@ -310,7 +310,7 @@ QWidget* frmElementProperties::BuildIntercooledPage() {
   labFaceAreaIHE_->setObjectName("labFaceAreaIHE");
   car.Add("Face area:", labFaceAreaIHE_, "m^2");
   cboM3CarVKQ_ = car.Row<QComboBox>("Matrix data file:", "cboM3CarVKQ");
-  txtMassflowO_ = car.Row<NumericField>("Coolant flow rate:", "txtMassflowO", "kg/s");
+  txtMassflowO_ = car.Row<NumericField>("Intercooling fluid flow rate:", "txtMassflowO", "kg/s");
 
   auto area = [this] { ShowFaceArea(txtWidthIHE_, txtHeightIHE_, labFaceAreaIHE_); };
   connect(txtWidthIHE_, &QLineEdit::textChanged, this, area);

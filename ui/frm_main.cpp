@@ -2,13 +2,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -19,6 +22,8 @@
 
 #include "app/app_state.h"
 #include "app/channel_selection.h"
+#include "app/channel_tree.h"
+#include "app/document_copy.h"
 #include "app/command_messages.h"
 #include "app/failure_report.h"
 #include "app/file_services.h"
@@ -182,6 +187,9 @@ void frmMain::BuildMenus() {
   mnuView_->addSeparator()->setObjectName("mnuVsep");
   AddMenuItem(mnuView_, "mnuVSelectChannels", "Select Channe&l", QKeySequence("Ctrl+L"),
               &frmMain::mnuVSelectChannels_Click);
+  mnuVFitRange_ = AddMenuItem(mnuView_, "mnuVFitRange", "&Fit Range to Results", QKeySequence(),
+                              &frmMain::mnuVFitRange_Click);
+  mnuVFitRange_->setEnabled(false);
   AddMenuItem(mnuView_, "mnuVSystemProperties", "System &Properties", QKeySequence(Qt::Key_F4),
               &frmMain::mnuVSystemProperties_Click);
   AddMenuItem(mnuView_, "mnuVOperatingPoints", "&Operating Points", QKeySequence(),
@@ -247,6 +255,9 @@ void frmMain::BuildViews() {
   picRange_->hide();
   grdOutput_->hide();
   setCentralWidget(area);
+  lblStatus_ = new QLabel(this);
+  lblStatus_->setObjectName("lblStatus");
+  statusBar()->addWidget(lblStatus_, 1);
 
   for (QWidget* view : std::initializer_list<QWidget*>{picSystem_, picRange_, chtRange_, grdOutput_}) {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -259,7 +270,33 @@ void frmMain::ShowViewMenu(QWidget* source, const QPoint& pos) {
   // A scrolling view reports the position in its viewport.
   QWidget* origin = source;
   if (auto* scroller = qobject_cast<QAbstractScrollArea*>(source)) origin = scroller->viewport();
-  mnuView_->popup(origin->mapToGlobal(pos));
+  if (source != grdOutput_) {
+    mnuView_->popup(origin->mapToGlobal(pos));
+    return;
+  }
+  // The Table's own command first, then the View menu's.
+  auto* menu = new QMenu(this);
+  menu->setObjectName("mnuTableContext");
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* copy = menu->addAction("Copy with full precision");
+  copy->setObjectName("mnuTCopyFullPrecision");
+  connect(copy, &QAction::triggered, this, [this] { CopyTableFullPrecision(); });
+  menu->addSeparator();
+  menu->addActions(mnuView_->actions());
+  menu->popup(origin->mapToGlobal(pos));
+}
+
+void frmMain::CopyTableFullPrecision() {
+  ox::AppState& app = ox::App();
+  if (!app.CurrentSystem || !ox::ResultsAvailable()) {
+    ox::Platform().Beep();
+    return;
+  }
+  try {
+    QApplication::clipboard()->setText(QString::fromStdString(FullPrecisionTable(SelectedRange(*app.CurrentSystem))));
+  } catch (const std::exception&) {
+    ox::Platform().Beep();
+  }
 }
 
 void frmMain::InitToolbar() {
@@ -481,7 +518,57 @@ void frmMain::ToggleViews(int viewCode) {
   UpdateCaption();
 }
 
-void frmMain::UpdateCaption() { SetCaption(DocumentTitle() + (IsModified() ? " *" : "")); }
+void frmMain::UpdateCaption() {
+  SetCaption(DocumentTitle() + (IsModified() ? " *" : ""));
+  UpdateStatus();
+}
+
+void frmMain::SetChannelHeading(const QString& heading) {
+  channelHeading_ = heading;
+  UpdateStatus();
+}
+
+QString frmMain::StatusText() const { return lblStatus_ ? lblStatus_->text() : QString(); }
+
+void frmMain::mnuVFitRange_Click() {
+  ox::AppState& app = ox::App();
+  if (!app.CurrentSystem || !ox::ResultsAvailable()) {
+    ox::Platform().Beep();
+    return;
+  }
+  ox::CCoolingSystem& doc = *app.CurrentSystem;
+  try {
+    const RangeInputs in = SelectedRange(doc);
+    ox::ChannelRange range;
+    if (!ox::FitRange(FittedValues(in), range) || !ox::ChangesChannel(*in.channel, range)) {
+      ox::Platform().Beep();  // nothing to fit, or the range fits already
+      return;
+    }
+    const SelectionState chosen = CurrentSelection();
+    std::unique_ptr<ox::CCoolingSystem> next = ox::CopyDocument(doc);
+    ox::StoreRange(next->Circuit(in.circuitIndex == 1 ? "Water Circuit" : "Oil Circuit")
+                       .Item(in.elementIndex)
+                       .Channels()
+                       ->Item(in.channel->Key),
+                   range);
+    ApplyDocument(std::move(next), kFitRangeStep, chosen);
+  } catch (const std::exception&) {
+    ox::Platform().Beep();
+  }
+}
+
+void frmMain::UpdateStatus() {
+  if (mnuVFitRange_) mnuVFitRange_->setEnabled(ox::ResultsAvailable());
+  if (!lblStatus_) return;
+  QString text;
+  if (ox::ResultsAvailable()) {
+    if (mnuVSystem_ && mnuVSystem_->isChecked())
+      text = "System at the design point: full heat rejection at maximum air speed";
+    else
+      text = channelHeading_;
+  }
+  lblStatus_->setText(text);
+}
 
 bool frmMain::IsModified() const { return history_ && !history_->isClean(); }
 

@@ -14,6 +14,7 @@
 #include "ui/document_commands.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 class QToolBar;
 class QUndoStack;
@@ -101,6 +102,9 @@ class frmMain : public QMainWindow {
   void mnuVTable_Click();
   void mnuVSelectChannels_Click();
   void mnuVOperatingPoints_Click();
+  // Sets the shown channel's Min, Max and contour step to fit its results, as one step of
+  // the undo history; beeps when there is nothing to fit or it fits already.
+  void mnuVFitRange_Click();
   void mnuVSystemProperties_Click();
   void mnuTEditMatrixData_Click();
   void mnuTOptions_Click();
@@ -113,6 +117,13 @@ class frmMain : public QMainWindow {
   QWidget& RangePicture() { return *picRange_; }
   RangeChart& Chart() { return *chtRange_; }
   OutputGrid& Table() { return *grdOutput_; }
+  // The heading of the channel the Range and Table views show ("" without results); the
+  // status bar names what the current view shows.
+  void SetChannelHeading(const QString& heading);
+  QString StatusText() const;
+  // The Table's right-click command: the selected channel's axes and values with every
+  // digit on the clipboard.
+  void CopyTableFullPrecision();
   QMenu& ViewMenu() { return *mnuView_; }
   QToolBar& Toolbar() { return *tlbToolbar_; }
   frmAbout& About();
@@ -170,6 +181,10 @@ class frmMain : public QMainWindow {
   QWidget* picRange_ = nullptr;
   RangeChart* chtRange_ = nullptr;
   OutputGrid* grdOutput_ = nullptr;
+  QLabel* lblStatus_ = nullptr;
+  QAction* mnuVFitRange_ = nullptr;
+  QString channelHeading_;
+  void UpdateStatus();
   QTimer tmrTimer_;
   frmAbout* about_ = nullptr;
   frmPrint* print_ = nullptr;

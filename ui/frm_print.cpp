@@ -10,10 +10,17 @@
 #include <QPrintPreviewDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <exception>
 
 #include "app/app_state.h"
+#include "app/channel_selection.h"
+#include "app/channel_tree.h"
+#include "model/channel.h"
+#include "model/cooling_system.h"
+#include "model/engine_circuit.h"
 #include "app/failure_report.h"
 #include "numerics/error.h"
 #include "numerics/platform.h"
@@ -52,6 +59,12 @@ frmPrint::frmPrint(QWidget* parent) : QDialog(parent), printer_(std::make_unique
     items->addWidget(box);
     chkPrint_[static_cast<std::size_t>(i - 1)] = box;
   }
+  tvwChannels_ = new QTreeWidget(fraItems_);
+  tvwChannels_->setObjectName("tvwChannels");
+  tvwChannels_->setHeaderHidden(true);
+  tvwChannels_->setToolTip("The channels whose Range chart and table are printed, each from a new page");
+  tvwChannels_->setMinimumSize(320, 220);
+  items->addWidget(tvwChannels_);
   cmdSetup_ = new QPushButton("S&etup...", this);  // Alt+S is System
   cmdSetup_->setObjectName("cmdSetup");
   cmdOK_ = new QPushButton("OK", this);
@@ -90,6 +103,57 @@ void frmPrint::Load() {
   chkPrint(2).setChecked(choice.range);
   chkPrint(3).setChecked(choice.table);
   chkPrint(4).setChecked(choice.data);
+  FillChannels();
+}
+
+void frmPrint::FillChannels() {
+  tvwChannels_->clear();
+  channelOf_.clear();
+  ox::CCoolingSystem* doc = ox::App().CurrentSystem.get();
+  if (!doc) return;
+  ox::ChannelRef current;
+  try {
+    current = {ox::Selection().CircuitIndex(*doc), ox::Selection().ElementIndex(*doc), ox::Selection().ChannelKey(*doc)};
+  } catch (const std::exception&) {
+    current = {};
+  }
+  QTreeWidgetItem* circuit = nullptr;
+  QTreeWidgetItem* element = nullptr;
+  for (const ox::ChannelTreeNode& node : ox::ChannelTree(*doc)) {
+    if (!node.IsElement()) {
+      circuit = new QTreeWidgetItem(tvwChannels_, QStringList(QString::fromStdString(node.text)));
+      circuit->setExpanded(true);
+      continue;
+    }
+    element = new QTreeWidgetItem(circuit, QStringList(QString::fromStdString(node.text)));
+    element->setExpanded(true);
+    try {
+      ox::CElement& item = doc->Circuit(node.circuitKey).Item(node.element);
+      if (!item.Channels()) continue;
+      for (const auto& channel : *item.Channels()) {
+        const std::string name = ox::ChannelDisplayName(*channel, item.ClassName());
+        auto* entry = new QTreeWidgetItem(element, QStringList(QString::fromStdString(ox::ChannelEntryText(name, *channel))));
+        entry->setToolTip(0, QString::fromStdString(ox::ChannelEntryTip(name, *channel)));
+        const ox::ChannelRef ref{node.circuit, node.element, channel->Key};
+        entry->setData(0, Qt::UserRole, static_cast<int>(channelOf_.size()));
+        entry->setCheckState(0, ref == current ? Qt::Checked : Qt::Unchecked);
+        channelOf_.push_back(ref);
+      }
+    } catch (const std::exception&) {
+      continue;  // an element without its channels lists none
+    }
+  }
+}
+
+std::vector<ox::ChannelRef> frmPrint::ChosenChannels() const {
+  std::vector<ox::ChannelRef> chosen;
+  for (QTreeWidgetItemIterator it(tvwChannels_); *it; ++it) {
+    const QVariant number = (*it)->data(0, Qt::UserRole);
+    if (!number.isValid() || (*it)->checkState(0) != Qt::Checked) continue;
+    const auto n = static_cast<std::size_t>(number.toInt());
+    if (n < channelOf_.size()) chosen.push_back(channelOf_[n]);
+  }
+  return chosen;
 }
 
 int frmPrint::Show() {
@@ -142,7 +206,8 @@ void frmPrint::cmdOK_Click() {
     if (!app.CurrentSystem || !ox::ResultsAvailable())
       ox::Raise(ox::err::InvalidArgument, "frmPrint.cmdOK_Click", "There are no results to print");
     if (!ChooseOutputFile()) return;
-    ReportSources sources(*app.CurrentSystem, app.CurrentFileName);
+    // No channel ticked: the current one, as the views show it.
+    ReportSources sources(*app.CurrentSystem, app.CurrentFileName, ChosenChannels());
     PrintReport(*printer_, Choice(), sources);
   } catch (const std::exception& e) {
     // Nothing more is printed, the choice is not stored and the dialog stays open.

@@ -5,6 +5,9 @@
 // remembers the choice. "Setup..." chooses the printer or a PDF file.
 #include <QDialog>
 #include <QPrinter>
+#include <vector>
+
+#include "app/channel_tree.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -15,6 +18,7 @@
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
+class QTreeWidget;
 
 namespace oxui {
 
@@ -40,6 +44,11 @@ class frmPrint : public QDialog {
   QPushButton& cmdOK() { return *cmdOK_; }
   QPushButton& cmdCancel() { return *cmdCancel_; }
   ox::PrintChoice Choice() const;
+  // The channels list the Range and Table items print: circuits, their elements and
+  // each element's channels as in Select Channel, filled at Load with the current channel
+  // ticked. ChosenChannels gives the ticked ones in document order.
+  QTreeWidget& ChannelTree() { return *tvwChannels_; }
+  std::vector<ox::ChannelRef> ChosenChannels() const;
   // The printer the report goes to; kept for the session, so a setup choice stays.
   QPrinter& Printer() { return *printer_; }
 
@@ -52,6 +61,9 @@ class frmPrint : public QDialog {
   std::string lastPdfFolder_;  // where the last report was printed to, for this session
   QGroupBox* fraItems_ = nullptr;
   std::array<QCheckBox*, 4> chkPrint_{};
+  QTreeWidget* tvwChannels_ = nullptr;
+  std::vector<ox::ChannelRef> channelOf_;  // by the number kept in each channel's item
+  void FillChannels();
   QPushButton* cmdSetup_ = nullptr;
   QPushButton* cmdOK_ = nullptr;
   QPushButton* cmdCancel_ = nullptr;

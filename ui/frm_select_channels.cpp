@@ -14,6 +14,7 @@
 
 #include "app/app_state.h"
 #include "app/channel_selection.h"
+#include "app/channel_tree.h"
 #include "app/document_copy.h"
 #include "model/channel.h"
 #include "model/cooling_system.h"
@@ -85,6 +86,12 @@ frmSelectChannels::frmSelectChannels(frmMain& main, QWidget* parent) : QDialog(p
   unitsCaption->setBuddy(txtMin_);
   grid->addWidget(unitsCaption, row, 0);
   grid->addWidget(labUnits_, row, 1);
+  // Fills the boxes with a range that fits the channel's results; Apply or OK stores it.
+  cmdFit_ = new QPushButton("&Fit to Results", this);
+  cmdFit_->setObjectName("cmdFit");
+  cmdFit_->setToolTip("Min, Max and a round contour step so that about ten bands cover the results");
+  grid->addWidget(cmdFit_, row + 1, 0, 1, 2);
+  connect(cmdFit_, &QPushButton::clicked, this, [this] { FitToResults(); });
 
   cmdOK_ = new QPushButton("OK", this);
   cmdOK_->setObjectName("cmdOK");
@@ -196,15 +203,20 @@ void frmSelectChannels::FillChannelList(QTreeWidgetItem* node) {
   const ox::ChannelTreeNode& at = nodes_[static_cast<std::size_t>(n - 1)];
   try {
     const std::vector<const ox::CChannel*> channels = ListedChannels(*doc, at);
-    // Entries show the channel's long name and keep its key: a file may give a channel
-    // a long name other than its key.
+    const std::string elementClass = at.IsElement() ? doc->Circuit(at.circuitKey).Item(at.element).ClassName() : std::string();
+    // Entries show the channel's name in plain words with its key beside it, and keep
+    // the key: a file may give a channel a long name other than its key.
     for (const ox::CChannel* channel : channels) {
-      auto* entry = new QListWidgetItem(QString::fromStdString(channel->LongName), lstChannels_);
+      const std::string name = ox::ChannelDisplayName(*channel, elementClass);
+      auto* entry = new QListWidgetItem(QString::fromStdString(ChannelEntryText(name, *channel)), lstChannels_);
       entry->setData(kChannelRole, QString::fromStdString(channel->Key));
+      entry->setToolTip(QString::fromStdString(ChannelEntryTip(name, *channel)));
     }
   } catch (const std::exception&) {
     return;  // the document changed under the tree: an empty list
   }
+  // The names with their keys are long: the list is as wide as its widest entry.
+  lstChannels_->setMinimumWidth(lstChannels_->sizeHintForColumn(0) + 2 * lstChannels_->frameWidth() + 24);
   if (lstChannels_->count() > 0) lstChannels_->setCurrentRow(0);
 }
 
@@ -267,6 +279,26 @@ void frmSelectChannels::ShowChannel(const ox::CChannel& channel) {
   txtMax_->setText(Text(channel.Max));
   txtStep_->setText(Text(channel.ContourStep));
   labUnits_->setText(QString::fromStdString(channel.Units));
+}
+
+void frmSelectChannels::FitToResults() {
+  Choice choice;
+  bool matched = true;
+  ox::CCoolingSystem* doc = ox::App().CurrentSystem.get();
+  ox::ChannelRange range;
+  try {
+    if (!doc || !ox::ResultsAvailable() || !GetSelection(choice, matched) ||
+        !ox::FitRange(FittedValues(ChannelRange(*doc, choice.circuit, choice.element, choice.channelKey)), range)) {
+      ox::Platform().Beep();
+      return;
+    }
+  } catch (const std::exception&) {
+    ox::Platform().Beep();
+    return;
+  }
+  txtMin_->setText(Text(range.min));
+  txtMax_->setText(Text(range.max));
+  txtStep_->setText(Text(range.step));
 }
 
 void frmSelectChannels::OnChannelClicked() {

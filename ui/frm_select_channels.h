@@ -61,6 +61,10 @@ class frmSelectChannels : public QDialog {
   QPushButton& OkButton() { return *cmdOK_; }
   QPushButton& CancelButton() { return *cmdCancel_; }
   QPushButton& ApplyButton() { return *cmdApply_; }
+  QPushButton& FitButton() { return *cmdFit_; }
+  // The boxes filled with a range that fits the selected channel's results (a beep
+  // without results).
+  void FitToResults();
 
  private:
   struct Choice {
@@ -96,6 +100,7 @@ class frmSelectChannels : public QDialog {
   QPushButton* cmdOK_ = nullptr;
   QPushButton* cmdCancel_ = nullptr;
   QPushButton* cmdApply_ = nullptr;
+  QPushButton* cmdFit_ = nullptr;
 };
 
 }  // namespace oxui

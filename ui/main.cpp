@@ -5,10 +5,13 @@
 //                                            matrix-editor.png, matrix-preview.png,
 //                                            help.png, properties.png and
 //                                            select-channel.png into DIR and ends
-//   oxtavel --report OUT.pdf FILE.csy        writes the printed report of FILE (system
-//                                            drawing, Range chart, table, input data) to
-//                                            OUT.pdf without a window, and ends; exit
-//                                            status 1 with the reason on stderr on failure
+//   oxtavel --report OUT.pdf FILE.csy [--channel PATH ...]
+//                                            writes the printed report of FILE (system
+//                                            drawing, Range chart and table of each
+//                                            channel, input data) to OUT.pdf without a
+//                                            window, and ends; exit status 1 with the
+//                                            reason on stderr on failure, 2 for a
+//                                            channel that names nothing
 //   oxtavel --help                           prints this usage and ends
 #include <QApplication>
 #include <QDir>
@@ -21,9 +24,11 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/channel_selection.h"
+#include "app/channel_tree.h"
 #include "app/failure_report.h"
 #include "app/settings.h"
 #include "cli/cli_platform.h"
@@ -173,13 +178,20 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 constexpr const char* kUsage =
     "Usage:\n"
     "  oxtavel [FILE.csy]                    start the program, opening FILE\n"
-    "  oxtavel --report OUT.pdf FILE.csy     write the printed report of FILE (system drawing,\n"
-    "                                        Range chart, table, input data) to OUT.pdf\n"
-    "                                        without a window\n"
+    "  oxtavel --report OUT.pdf FILE.csy [--channel PATH ...]\n"
+    "                                        write the printed report of FILE (system drawing,\n"
+    "                                        Range chart and table of each channel, input data)\n"
+    "                                        to OUT.pdf without a window; PATH names a channel as\n"
+    "                                        \"Water Circuit/Engine/TOutPrimary\" (default: each\n"
+    "                                        circuit's first heat source's TOutPrimary and the\n"
+    "                                        channel selected in the file)\n"
     "  oxtavel --screenshots DIR [FILE.csy]  save pictures of the windows into DIR\n"
     "  oxtavel --help                        print this text\n";
 
-int Report(const QString& output, const QString& file) {
+// The exit status of a report refused for a channel that names nothing, as of bad usage.
+constexpr int kExitUsage = 2;
+
+int Report(const QString& output, const QString& file, const std::vector<std::string>& channelPaths) {
   // The user's options (data folder, specific heats) as the desktop program uses them;
   // messages of the core go to stderr, as there is no one to click them away: each
   // distinct message once, with how often it came and the beeps counted at the end.
@@ -210,10 +222,33 @@ int Report(const QString& output, const QString& file) {
         app.CurrentSystem = std::move(document);
         app.CurrentFileName = path;
         ox::Selection().ResetSelection(*app.CurrentSystem);
+        std::vector<ox::ChannelRef> channels;
+        bool refused = false;
+        for (const std::string& wanted : channelPaths) {
+          ox::ChannelRef ref;
+          if (ox::FindChannelPath(*app.CurrentSystem, wanted, ref)) {
+            channels.push_back(ref);
+            continue;
+          }
+          std::string known;
+          for (const ox::ChannelPath& p : ox::ChannelPaths(*app.CurrentSystem)) known += "  " + p.path + "\n";
+          std::fprintf(stderr, "oxtavel: --channel \"%s\" names no channel of %s. Its channels are:\n%s",
+                       wanted.c_str(), path.c_str(), known.c_str());
+          refused = true;
+          status = kExitUsage;
+          break;
+        }
+        if (channels.empty() && !refused) {
+          ox::CCoolingSystem& doc = *app.CurrentSystem;
+          channels = ox::DefaultReportChannels(
+              doc, {ox::Selection().CircuitIndex(doc), ox::Selection().ElementIndex(doc), ox::Selection().ChannelKey(doc)});
+        }
         bool computed = false;
         try {
-          app.CurrentSystem->Refresh();
-          computed = true;
+          if (!refused) {
+            app.CurrentSystem->Refresh();
+            computed = true;
+          }
         } catch (const std::exception& e) {
           const auto* ox = dynamic_cast<const ox::OxError*>(&e);
           std::fprintf(stderr, "oxtavel: %s\n",
@@ -222,7 +257,7 @@ int Report(const QString& output, const QString& file) {
                            .c_str());
         }
         if (computed) {
-          oxui::ReportSources sources(*app.CurrentSystem, path);
+          oxui::ReportSources sources(*app.CurrentSystem, path, channels);
           oxui::WriteReportPdf(target, sources);
           status = 0;
         }
@@ -273,11 +308,23 @@ int main(int argc, char** argv) {
 
   const QStringList args = QApplication::arguments();
   if (report) {
-    if (args.size() != 4) {
+    if (args.size() < 4) {
       std::fputs(kUsage, stderr);
       return 1;
     }
-    return Report(args[2], args[3]);
+    std::vector<std::string> channels;
+    for (qsizetype i = 4; i < args.size(); ++i) {
+      if (args[i].startsWith("--channel=")) {
+        channels.push_back(args[i].mid(10).toStdString());
+      } else if (args[i] == "--channel" && i + 1 < args.size()) {
+        channels.push_back(args[++i].toStdString());
+      } else {
+        std::fprintf(stderr, "oxtavel: %s: %s\n%s", qPrintable(args[i]),
+                     args[i] == "--channel" ? "needs a channel" : "unknown option", kUsage);
+        return kExitUsage;
+      }
+    }
+    return Report(args[2], args[3], channels);
   }
 
   if (args.size() >= 3 && args[1] == "--screenshots") {

@@ -8,6 +8,8 @@
 
 #include "app/app_state.h"
 #include "app/channel_selection.h"
+#include "cli/report.h"
+#include "cli/results_export.h"
 #include "model/engine_circuit.h"
 #include "model/environment.h"
 #include "model/intercooled_heat_exchanger.h"
@@ -21,6 +23,22 @@
 #include "ui/range_chart.h"
 
 namespace oxui {
+
+std::string RangeInputs::ChannelName() const {
+  if (!channelName.empty()) return channelName;
+  return channel ? ox::ChannelDisplayName(*channel, element ? element->ClassName() : "") : std::string();
+}
+
+std::string RangeInputs::Title() const {
+  if (circuitName.empty() && elementName.empty()) return ChannelName();
+  return ox::ChannelHeading(circuitName, elementName, ChannelName(), "");
+}
+
+std::string RangeInputs::Heading() const {
+  const std::string units = channel ? channel->Units : std::string();
+  if (circuitName.empty() && elementName.empty()) return units.empty() ? ChannelName() : ChannelName() + " [" + units + "]";
+  return ox::ChannelHeading(circuitName, elementName, ChannelName(), units);
+}
 
 double RangeInputs::SpeedStep() const {
   return speedSteps > 0 ? (static_cast<double>(speedMax) - speedMin) / speedSteps : 0.0;
@@ -107,15 +125,22 @@ TableContent TableFill(const RangeInputs& in) {
   auto cell = [&t](int r, int c) -> std::string& {
     return t.text[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
   };
-  cell(0, 0) = in.channel->LongName;
+  cell(0, 0) = in.Title();
   cell(1, 0) = " [" + in.channel->Units + "] ";
   const double speedStep = in.SpeedStep(), heatStep = in.HeatStep();
+  // Whole numbers where the axis runs in whole steps from a whole number; a tenth
+  // otherwise, so that neighbouring headings do not read the same.
+  auto whole = [](double first, double step) { return first == std::floor(first) && step == std::floor(step); };
+  const char* speedFormat = whole(in.speedMax, speedStep) ? "0" : "0.0";
+  const char* heatFormat = whole(in.heatMax, heatStep) ? "#" : "0.0";
   for (int i = 0; i <= in.speedSteps; ++i) {
-    cell(0, i + 1) = ox::FormatNumber(in.speedMax - (in.speedSteps - i) * speedStep, "0");
+    cell(0, i + 1) = ox::FormatNumber(in.speedMax - (in.speedSteps - i) * speedStep, speedFormat);
     cell(1, i + 1) = "[m/s]";
   }
-  for (int r = 0; r <= in.heatSteps; ++r)
-    cell(r + 2, 0) = ox::FormatNumber(in.heatMax - r * heatStep, "#") + "  [kW]";
+  for (int r = 0; r <= in.heatSteps; ++r) {
+    const double heat = in.heatMax - r * heatStep;
+    cell(r + 2, 0) = ox::FormatNumber(heat, heat == 0 ? "#" : heatFormat) + "  [kW]";  // no digits for none
+  }
   for (int i = 0; i <= in.speedSteps; ++i)
     for (int r = 0; r <= in.heatSteps; ++r) {
       const double value = in.Value(i, in.heatSteps - r);
@@ -151,6 +176,34 @@ TableContent TableFill(const RangeInputs& in) {
         tip += (tip.empty() ? "" : "\n") + BeyondLimitText(in.limit, margin);
       }
   return t;
+}
+
+std::string FullPrecisionTable(const RangeInputs& in) {
+  if (!in.channel || in.speedSteps < 0 || in.heatSteps < 0) ox::RaiseSubscript("MOutput.FullPrecisionTable");
+  // The axes as the sweep solved at them, where the document is known.
+  ox::cli::GridAxes axes;
+  if (in.document) axes = ox::cli::CircuitAxes(*in.document, in.circuitIndex);
+  if (axes.speeds.size() != static_cast<std::size_t>(in.speedSteps) + 1 ||
+      axes.heats.size() != static_cast<std::size_t>(in.heatSteps) + 1) {
+    axes = {};
+    for (int i = 0; i <= in.speedSteps; ++i) axes.speeds.push_back(in.speedMax - (in.speedSteps - i) * in.SpeedStep());
+    for (int j = 0; j <= in.heatSteps; ++j) axes.heats.push_back(in.heatMax - (in.heatSteps - j) * in.HeatStep());
+  }
+  std::string text = in.Heading() + "\n" + "Heat rejection [kW] \\ Car speed [m/s]";
+  for (double speed : axes.speeds) {
+    text += '\t';
+    ox::cli::AppendNumber(text, speed);
+  }
+  text += '\n';
+  for (int j = in.heatSteps; j >= 0; --j) {
+    ox::cli::AppendNumber(text, axes.heats[static_cast<std::size_t>(j)]);
+    for (int i = 0; i <= in.speedSteps; ++i) {
+      text += '\t';
+      ox::cli::AppendNumber(text, in.Value(i, j));
+    }
+    text += '\n';
+  }
+  return text;
 }
 
 void FillTable(OutputGrid& grid, const RangeInputs& in) {
@@ -264,16 +317,31 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
     chart.SetLevels(levels, channel.Min, note);
     picRange.setVisible(true);
     chart.SetAxisTitles("Car speed [m/s]", "Heat rejection [kW]");
-    chart.SetHeader(QString::fromStdString(channel.LongName + " [ " + channel.Units + " ]"));
-    chart.SetValueLabel(QString::fromStdString(channel.LongName), QString::fromStdString(channel.Units));
+    chart.SetHeader(QString::fromStdString(in.Heading()));
+    chart.SetValueLabel(QString::fromStdString(in.Title()), QString::fromStdString(channel.Units));
     chart.Rebuild();
   } catch (const std::exception&) {
     // The chart keeps what it had; the table and the drawing carry on.
   }
 }
 
+std::vector<double> FittedValues(const RangeInputs& in) {
+  std::vector<double> solved, all;
+  for (int i = 0; i <= in.speedSteps; ++i)
+    for (int j = 0; j <= in.heatSteps; ++j) {
+      const double v = in.Value(i, j);
+      all.push_back(v);
+      if (!in.FailedAt(i, j)) solved.push_back(v);
+    }
+  return solved.empty() ? all : solved;
+}
+
 RangeInputs SelectedRange(ox::CCoolingSystem& doc) {
-  const int16_t circuitIndex = ox::Selection().CircuitIndex(doc);
+  return ChannelRange(doc, ox::Selection().CircuitIndex(doc), ox::Selection().ElementIndex(doc),
+                      ox::Selection().ChannelKey(doc));
+}
+
+RangeInputs ChannelRange(ox::CCoolingSystem& doc, int16_t circuitIndex, int16_t elementIndex, const std::string& key) {
   const char* circuitKey = circuitIndex == 1 ? "Water Circuit" : circuitIndex == 2 ? "Oil Circuit" : nullptr;
   if (!circuitKey) ox::Raise(ox::err::ItemNotFound, "MOutput.RefreshOutput", "No circuit is selected");
   ox::CEngineCircuit& circuit = doc.Circuit(circuitKey);
@@ -285,10 +353,12 @@ RangeInputs SelectedRange(ox::CCoolingSystem& doc) {
   in.heatSteps = environment.RangeHeatSteps;
   in.heatMax = ox::Sng(circuit.HeatRejection);
   in.heatMin = ox::Sng(circuit.HeatRejection * environment.HeatRejectionMinPC / 100);
-  if (ox::Selection().ElementIndex(doc) == ox::kCircuitChannels) {
+  if (elementIndex == ox::kCircuitChannels) {
     // One of the circuit's own channels: its figures rest on the whole loop.
-    const ox::CChannel& channel = circuit.Channels()->Item(ox::Selection().ChannelKey(doc));
+    const ox::CChannel& channel = circuit.Channels()->Item(key);
     in.channel = &channel;
+    in.circuitName = circuit.Name();
+    in.channelName = ox::ChannelDisplayName(channel);
     in.values = doc.CircuitGrid(circuitIndex, channel.Index);
     if (!in.values) ox::Raise(ox::err::ItemNotFound, "MOutput.RefreshOutput", "The circuit has no " + channel.LongName);
     in.extrapolated = doc.ChannelExtrapolatedGrid(circuitIndex, 1, ox::CCoolingSystem::kCoolantTemperatureChannel);
@@ -307,14 +377,17 @@ RangeInputs SelectedRange(ox::CCoolingSystem& doc) {
     }
     return in;
   }
-  ox::CElement& element = circuit.Item(ox::Selection().ElementIndex(doc));
-  const ox::CChannel& channel = element.Channels()->Item(ox::Selection().ChannelKey(doc));
+  ox::CElement& element = circuit.Item(elementIndex);
+  const ox::CChannel& channel = element.Channels()->Item(key);
   in.channel = &channel;
-  in.values = &doc.Range(circuitIndex, ox::Selection().ElementIndex(doc), channel.Index);
+  in.circuitName = circuit.Name();
+  in.elementName = element.Name();
+  in.channelName = ox::ChannelDisplayName(channel, element.ClassName());
+  in.values = &doc.Range(circuitIndex, elementIndex, channel.Index);
   in.element = &element;
   in.document = &doc;
   in.circuitIndex = circuitIndex;
-  in.elementIndex = ox::Selection().ElementIndex(doc);
+  in.elementIndex = elementIndex;
   in.channelIndex = channel.Index;
   // A coolant temperature rests on every lookup of its loop, the air side on the element's own.
   in.extrapolated = doc.ChannelExtrapolatedGrid(circuitIndex, in.elementIndex, channel.Index);
@@ -377,6 +450,7 @@ void ShowResults(frmMain& main) {
     const RangeInputs in = SelectedRange(*app.CurrentSystem);
     FillTable(main.Table(), in);
     FillChart(main.RangePicture(), main.Chart(), in);
+    main.SetChannelHeading(QString::fromStdString(in.Heading()));
   } catch (const std::exception&) {
     ox::Platform().MessageBox(kRedisplayFailed, ox::MsgIcon::Information);
     return;

@@ -45,7 +45,15 @@ struct RangeInputs {
   double limit = 0;
   // For the ambient limit channel: why a point has none (ox::AmbientMark per point).
   const ox::FlagGrid* ambientMarks = nullptr;
+  // What the outputs are headed with: the circuit's and element's names, the channel in
+  // plain words; empty where not known (the channel's long name stands for them).
+  std::string circuitName, elementName, channelName;
 
+  // The channel's name in plain words, and "Water Circuit · Left Radiator · Coolant out"
+  // with (Heading) or without (Title) the unit.
+  std::string ChannelName() const;
+  std::string Title() const;
+  std::string Heading() const;
   double SpeedStep() const;  // 0 without steps
   double HeatStep() const;
   // The value at speed step i and heat step j; a grid smaller than its step counts
@@ -100,13 +108,25 @@ struct TableContent {
 // Speed across (one column per speed step after the heading column), heat falling
 // from the maximum in the top value row to the minimum in the bottom one.
 TableContent TableFill(const RangeInputs& in);
+// The Table's values with every digit, tab-separated for a spreadsheet: the heading, then
+// a row of the air speeds (m/s) and under it one row per heat rejection (kW, the maximum
+// first, as on screen), each number the shortest text that reads back as the same double.
+std::string FullPrecisionTable(const RangeInputs& in);
 void FillTable(OutputGrid& grid, const RangeInputs& in);
 // Fills the chart; a failure leaves it as it stands, without a message.
 void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in);
 
+// The name of the undo step of Fit Range to Results.
+inline constexpr const char* kFitRangeStep = "Fit Range to Results";
+// The values a fitted range must cover: every point with a solution (all where every
+// point failed).
+std::vector<double> FittedValues(const RangeInputs& in);
+
 // The range inputs of the selected channel of a computed document; raises OxError when
 // the selection names no circuit, element or channel of it.
 RangeInputs SelectedRange(ox::CCoolingSystem& doc);
+// The same for any channel: circuit 1 (water) or 2 (oil), element position, channel key.
+RangeInputs ChannelRange(ox::CCoolingSystem& doc, int16_t circuitIndex, int16_t elementIndex, const std::string& key);
 
 // What the user is told when a sweep fails: kCalculateFailed, then the error's own
 // description, which names the input and what to change ("The number of steps in the

@@ -74,8 +74,10 @@ double PrinterCell(ox::CCoolingSystem& document, double width, double height) {
 // the top of the printable area.
 class PageWriter {
  public:
-  PageWriter(QPrinter& printer, QPainter& painter, std::vector<PrintedText>* log)
-      : printer_(printer), painter_(painter), log_(log) {
+  // A dry writer lays the pages out without drawing anything, to count them; a writer
+  // given the count numbers every page "Page n of m".
+  PageWriter(QPrinter& printer, QPainter& painter, std::vector<PrintedText>* log, bool dry = false, int pages = 0)
+      : printer_(printer), painter_(painter), log_(dry ? nullptr : log), dry_(dry), pages_(pages) {
     dpiX_ = printer.logicalDpiX() > 0 ? printer.logicalDpiX() : 1200;
     dpiY_ = printer.logicalDpiY() > 0 ? printer.logicalDpiY() : 1200;
     pageWidth_ = painter.device()->width() * ox::kTwipsPerInch / dpiX_;
@@ -98,11 +100,23 @@ class PageWriter {
 
   void NewPage() {
     if (started_) {
-      if (!printer_.newPage()) ox::Raise(ox::err::FileIo, kSource, "The printer refused a new page");
+      if (!dry_ && !printer_.newPage()) ox::Raise(ox::err::FileIo, kSource, "The printer refused a new page");
       ++page_;
     }
     started_ = true;
     y_ = ox::kPrintTopMargin;
+    if (pages_ > 0) PageNumber();
+  }
+
+  // "Page n of m" at the right, in the bottom margin.
+  void PageNumber() {
+    const std::string text = ox::PageNumberText(page_ + 1, pages_);
+    const ox::PrintLine line{{{0, text}}, 8, false};
+    const double x = LineRoom() - Width(text, Font(line.points, line.bold));
+    const double saved = y_;
+    y_ = Bottom() + (ox::kPrintBottomMargin - LineHeight(line)) / 2;
+    Draw(ox::PrintLine{{{x, text}}, 8, false});
+    y_ = saved;
   }
 
   QFont Font(double points, bool bold) const {
@@ -171,11 +185,12 @@ class PageWriter {
     std::vector<double> heights;
     for (const Block& b : blocks) heights.push_back(b.height);
     const std::vector<int> pages =
-        ox::Paginate(heights, Bottom() - y_, Bottom() - ox::kPrintTopMargin);
+        ox::Paginate(heights, Bottom() - y_, Bottom() - ox::kPrintTopMargin - HeaderHeight());
     int onPage = 0;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       while (onPage < pages[i]) {
         NewPage();
+        PageHeader();
         ++onPage;
       }
       for (const auto& [row, h] : blocks[i].rows) {
@@ -186,6 +201,7 @@ class PageWriter {
   }
 
   void Draw(const ox::PrintLine& line) {
+    if (dry_) return;
     if (line.rule) {
       // The rule runs to 0.95 of the page's width, stopping at the right margin.
       QPen pen(Qt::black);
@@ -227,19 +243,53 @@ class PageWriter {
     }
   }
 
-  void Table(const std::vector<std::vector<std::string>>& text, const std::vector<std::vector<ox::CellStyle>>& styles) {
+  // The table as on screen under its heading. One too wide or too long for the page goes
+  // on in pieces, each on a page of its own under the page header and the heading, with
+  // the heading rows and the heading column repeated.
+  void Table(const std::string& heading, const std::vector<std::vector<std::string>>& text,
+             const std::vector<std::vector<ox::CellStyle>>& styles, int fixedRows, int fixedCols) {
     const QFont font = Font(8, false);
     double widest = 0;
     for (const auto& row : text)
       for (const std::string& cell : row) widest = std::max(widest, Width(cell, font));
-    Lines(ox::TableLines(text, ox::TablePitch(widest), &styles));
+    const double pitch = ox::TablePitch(widest);
+    const std::vector<ox::PrintLine> headingLines = {ox::PrintLine{{{0, heading}}, 10, true}};
+    Lines(headingLines);
+    const double row = LineHeight(ox::PrintLine{});
+    const std::vector<ox::PrintLine> note = ox::TableNoteLines(&styles);
+    const int rows = static_cast<int>(text.size()), cols = text.empty() ? 0 : static_cast<int>(text.front().size());
+    const int colsPerPage = static_cast<int>(std::floor(LineRoom() / pitch + 1e-9)) - fixedCols;
+    const int rowsPerPage =
+        static_cast<int>(std::floor((Bottom() - y_) / row + 1e-9)) - fixedRows - static_cast<int>(note.size());
+    const std::vector<ox::TablePart> parts = ox::SplitTable(rows, cols, fixedRows, fixedCols, colsPerPage, rowsPerPage);
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      if (p > 0) {
+        NewPage();
+        PageHeader();
+        Lines(headingLines);
+      }
+      Lines(ox::TablePartLines(text, fixedRows, fixedCols, parts[p], pitch, &styles));
+    }
+    Lines(note);
   }
 
   // The report's page header: from the top of a new page.
   void Header(ReportSources& sources) {
+    header_ = ox::HeaderLines(sources.FileName(), sources.Description(), sources.date, sources.time);
+    headerHeight_ = 0;
+    for (const ox::PrintLine& line : header_) headerHeight_ += line.rule ? 0 : LineHeight(line);
     NewPage();
-    Lines(ox::HeaderLines(sources.FileName(), sources.Description(), sources.date, sources.time));
+    PageHeader();
   }
+
+  // The header on a page just begun (nothing before the first Header).
+  void PageHeader() {
+    for (const ox::PrintLine& line : header_) {
+      Draw(line);
+      if (!line.rule) y_ += LineHeight(line);
+    }
+  }
+  double HeaderHeight() const { return headerHeight_; }
 
   void SystemDrawing(ox::CCoolingSystem& document) {
     // The drawing is laid out for the whole page, its first row low enough for the
@@ -252,6 +302,10 @@ class PageWriter {
     const double height = Bottom() - top;
     const QPointF origin = Device(-ox::kPrintLeftMargin, top);
     const QSizeF size(width * dpiX_ / ox::kTwipsPerInch, height * dpiY_ / ox::kTwipsPerInch);
+    if (dry_) {
+      y_ = Bottom();
+      return;
+    }
     painter_.save();
     painter_.translate(origin);
     painter_.setClipRect(QRectF(QPointF(0, 0), size));
@@ -270,6 +324,10 @@ class PageWriter {
   void Chart(RangeChart& chart) {
     const double width = LineRoom();
     const double height = std::min(Bottom() - y_, 0.75 * width);
+    if (dry_) {
+      y_ += height;
+      return;
+    }
     DrawChart(painter_, chart, QRectF(Device(0, y_), QSizeF(width * dpiX_ / ox::kTwipsPerInch,
                                                              height * dpiY_ / ox::kTwipsPerInch)));
     y_ += height;
@@ -299,6 +357,10 @@ class PageWriter {
   QPrinter& printer_;
   QPainter& painter_;
   std::vector<PrintedText>* log_;
+  bool dry_ = false;
+  int pages_ = 0;  // the report's page count, once known
+  std::vector<ox::PrintLine> header_;
+  double headerHeight_ = 0;
   double dpiX_ = 1200, dpiY_ = 1200, pageWidth_ = 0, pageHeight_ = 0;
   double y_ = 0;
   int page_ = 0;
@@ -326,27 +388,40 @@ ox::OxError AsOxError(const std::exception& e, const std::string& source) {
 }  // namespace
 
 ReportSources::ReportSources(ox::CCoolingSystem& document, const std::string& currentFileName)
+    : ReportSources(document, currentFileName, {}) {}
+
+ReportSources::ReportSources(ox::CCoolingSystem& document, const std::string& currentFileName,
+                             const std::vector<ox::ChannelRef>& channels)
     : document_(document), fileName_(ox::PrintedFileName(currentFileName)) {
-  const RangeInputs in = SelectedRange(document);
-  const TableContent content = TableFill(in);
-  table_ = content.text;
-  for (const auto& row : content.mark) {
-    std::vector<ox::CellStyle>& styles = tableStyles_.emplace_back();
-    for (CellMark mark : row)
-      styles.push_back(mark == CellMark::kFailed         ? ox::CellStyle::Struck
-                       : mark == CellMark::kExtrapolated ? ox::CellStyle::Italic
-                                                         : ox::CellStyle::Plain);
-  }
-  {
-    DecimalPoint point('.');
-    tablePoint_ = TableFill(in).text;
-  }
   picture_ = std::make_unique<QWidget>();
   picture_->setAttribute(Qt::WA_DontShowOnScreen);
-  chart_ = new RangeChart(picture_.get());
-  chart_->setBackground(Qt::white);
-  chart_->resize(static_cast<int>(kChartWidthInches * kChartDpi), static_cast<int>(kChartHeightInches * kChartDpi));
-  FillChart(*picture_, *chart_, in);
+  auto add = [this](const RangeInputs& in) {
+    ChannelOutput& out = channels_.emplace_back();
+    const TableContent content = TableFill(in);
+    out.heading = in.Heading();
+    out.table = content.text;
+    // The printed table stands under its heading: its corner names the channel alone.
+    if (!out.table.empty() && !out.table[0].empty()) out.table[0][0] = in.ChannelName();
+    for (const auto& row : content.mark) {
+      std::vector<ox::CellStyle>& styles = out.tableStyles.emplace_back();
+      for (CellMark mark : row)
+        styles.push_back(mark == CellMark::kFailed         ? ox::CellStyle::Struck
+                         : mark == CellMark::kExtrapolated ? ox::CellStyle::Italic
+                                                           : ox::CellStyle::Plain);
+    }
+    {
+      DecimalPoint point('.');
+      out.tablePoint = TableFill(in).text;
+    }
+    out.chart = new RangeChart(picture_.get());
+    out.chart->setBackground(Qt::white);
+    out.chart->resize(static_cast<int>(kChartWidthInches * kChartDpi), static_cast<int>(kChartHeightInches * kChartDpi));
+    FillChart(*picture_, *out.chart, in);
+  };
+  if (channels.empty())
+    add(SelectedRange(document));
+  else
+    for (const ox::ChannelRef& ref : channels) add(ChannelRange(document, ref.circuit, ref.element, ref.key));
   const QLocale locale;
   date = locale.toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
   time = locale.toString(QTime::currentTime(), QLocale::ShortFormat).toStdString();
@@ -362,33 +437,42 @@ std::string ReportSources::Description() { return document_.Environment().Descri
 void PaintReport(QPrinter& printer, QPainter& painter, const ox::PrintChoice& choice, ReportSources& sources,
                  std::vector<PrintedText>* log) {
   if (!painter.isActive()) ox::Raise(ox::err::InvalidArgument, kSource, "The printer is not printing");
-  PageWriter pages(printer, painter, log);
+  std::string data;
+  sources.Document().GetPrintData(data);
+  // The system drawing, then each channel from a new page with its chart and its table,
+  // then the input data.
   // The coolant limits' answers open the report, on a page of their own.
-  if (const std::string limits = ox::LimitReportText(sources.Document()); !limits.empty()) {
-    pages.Header(sources);
-    pages.Lines(ox::TextLines(limits));
-  }
-  for (ox::PrintItem item : choice.Items()) {
-    pages.Header(sources);
-    switch (item) {
-      case ox::PrintItem::System:
-        pages.SystemDrawing(sources.Document());
-        break;
-      case ox::PrintItem::Range:
-        pages.Chart(sources.Chart());
-        break;
-      case ox::PrintItem::Table:
-        pages.Table(sources.Table(), sources.TableStyles());
-        break;
-      case ox::PrintItem::Data: {
-        pages.Lines(ox::SpecificHeatLines(sources.cpAir, sources.cpOil, sources.cpWater));
-        std::string text;
-        sources.Document().GetPrintData(text);
-        pages.Lines(ox::TextLines(text));
-        break;
+  const std::string limits = ox::LimitReportText(sources.Document());
+  auto paint = [&](PageWriter& pages) {
+    if (!limits.empty()) {
+      pages.Header(sources);
+      pages.Lines(ox::TextLines(limits));
+    }
+    if (choice.Has(ox::PrintItem::System)) {
+      pages.Header(sources);
+      pages.SystemDrawing(sources.Document());
+    }
+    for (ChannelOutput& channel : sources.Channels()) {
+      if (choice.Has(ox::PrintItem::Range)) {
+        pages.Header(sources);
+        pages.Chart(*channel.chart);
+      }
+      if (choice.Has(ox::PrintItem::Table)) {
+        pages.Header(sources);
+        pages.Table(channel.heading, channel.table, channel.tableStyles, 2, 1);
       }
     }
-  }
+    if (choice.Has(ox::PrintItem::Data)) {
+      pages.Header(sources);
+      pages.Lines(ox::SpecificHeatLines(sources.cpAir, sources.cpOil, sources.cpWater));
+      pages.Lines(ox::TextLines(data));
+    }
+  };
+  // The pages are laid out once to count them, then printed with their numbers.
+  PageWriter count(printer, painter, log, true);
+  paint(count);
+  PageWriter pages(printer, painter, log, false, count.Page() + 1);
+  paint(pages);
 }
 
 void PrintReport(QPrinter& printer, const ox::PrintChoice& choice, ReportSources& sources,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/channel_tree.h"
 #include "app/print_layout.h"
 #include "model/cooling_system.h"
 
@@ -21,25 +22,39 @@ namespace oxui {
 
 class RangeChart;
 
+// One channel's part of a report: its heading, table and chart.
+struct ChannelOutput {
+  std::string heading;  // "Water Circuit · Left Radiator · Coolant out [deg C]"
+  // text[row][col], as the Table view shows the cells (the corner naming the channel
+  // alone, the heading standing above), and the same with a decimal point whatever the
+  // user's locale (for CSV files, the corner with the whole heading).
+  std::vector<std::vector<std::string>> table, tablePoint;
+  std::vector<std::vector<ox::CellStyle>> tableStyles;  // the Table view's marks
+  RangeChart* chart = nullptr;
+};
+
 // What a report prints: the document, its printed file name and description, the
-// channel's table and chart, the specific heats and the time of printing.
+// channels' tables and charts, the specific heats and the time of printing.
 class ReportSources {
  public:
   // From a computed document and the channel selection. currentFileName is the full
   // path ("" while untitled).
   ReportSources(ox::CCoolingSystem& document, const std::string& currentFileName);
+  // The same for the given channels, in their order (the selected one when none).
+  ReportSources(ox::CCoolingSystem& document, const std::string& currentFileName,
+                const std::vector<ox::ChannelRef>& channels);
   ~ReportSources();
 
   ox::CCoolingSystem& Document() { return document_; }
   const std::string& FileName() const { return fileName_; }
   std::string Description();
-  // text[row][col], as the Table view shows the cells.
-  const std::vector<std::vector<std::string>>& Table() const { return table_; }
-  // The same cells with a decimal point, whatever the user's locale (for CSV files).
-  const std::vector<std::vector<std::string>>& TableWithPoint() const { return tablePoint_; }
-  // How each cell is set, by row and column like Table(): the Table view's marks.
-  const std::vector<std::vector<ox::CellStyle>>& TableStyles() const { return tableStyles_; }
-  RangeChart& Chart() { return *chart_; }
+  // The channels' outputs in print order; the accessors below are the first channel's.
+  std::vector<ChannelOutput>& Channels() { return channels_; }
+  const std::vector<std::vector<std::string>>& Table() const { return channels_.front().table; }
+  const std::vector<std::vector<std::string>>& TableWithPoint() const { return channels_.front().tablePoint; }
+  const std::vector<std::vector<ox::CellStyle>>& TableStyles() const { return channels_.front().tableStyles; }
+  RangeChart& Chart() { return *channels_.front().chart; }
+  const std::string& Heading() const { return channels_.front().heading; }
 
   std::string date, time;  // "Printed on" date and time, the system's short formats
   double cpAir = 1, cpOil = 2.1, cpWater = 4.2;
@@ -47,10 +62,8 @@ class ReportSources {
  private:
   ox::CCoolingSystem& document_;
   std::string fileName_;
-  std::vector<std::vector<std::string>> table_, tablePoint_;
-  std::vector<std::vector<ox::CellStyle>> tableStyles_;
-  std::unique_ptr<QWidget> picture_;  // the hidden chart's parent
-  RangeChart* chart_ = nullptr;
+  std::vector<ChannelOutput> channels_;
+  std::unique_ptr<QWidget> picture_;  // the hidden charts' parent
 };
 
 // A text as it went onto a page: for tests and for checks of the layout.

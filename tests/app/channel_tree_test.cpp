@@ -2,8 +2,10 @@
 // typed into the boxes; and the document copy the undo history keeps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/channel_tree.h"
 #include "app/channel_selection.h"
@@ -132,6 +134,39 @@ TEST(DocumentCopy, TheCopysChannelsAreItsOwn) {
   copied.Max = 300;
   EXPECT_EQ(original.Max, 120);
   EXPECT_EQ(copy->Circuit("Oil Circuit").Item(1).Name(), "Gearbox");
+}
+
+}  // namespace
+
+namespace {
+
+// About ten bands on round steps around the results; marks of points without a number
+// are left out; a flat channel gets a step either side; nothing finite fits nothing.
+TEST(FitRange, RoundStepsAroundTheResults) {
+  struct Case {
+    std::vector<double> values;
+    double min, max, step;
+  };
+  const std::vector<Case> cases = {
+      {{81.3, 95.2, 123.9}, 80, 125, 5},        // span 42.6: step 5
+      {{0.213, 0.287}, 0.21, 0.29, 0.01},      // span 0.074: step 0.01
+      {{-12, 3}, -12, 4, 2},                    // span 15: step 2
+      {{10, 35}, 10, 35, 2.5},                  // span 25: step 2.5
+      {{50, 50}, 45, 55, 5},                    // flat: one step either side
+      {{std::nan(""), 20, 30, INFINITY}, 20, 30, 1},
+  };
+  for (const Case& c : cases) {
+    ox::ChannelRange r;
+    ASSERT_TRUE(ox::FitRange(c.values, r)) << c.min;
+    EXPECT_NEAR(r.min, c.min, 1e-9) << c.min;
+    EXPECT_NEAR(r.max, c.max, 1e-9) << c.min;
+    EXPECT_NEAR(r.step, c.step, 1e-12) << c.min;
+    EXPECT_LE((r.max - r.min) / r.step, 12.0 + 1e-9);
+    EXPECT_GE((r.max - r.min) / r.step, 2.0 - 1e-9);
+  }
+  ox::ChannelRange r;
+  EXPECT_FALSE(ox::FitRange({}, r));
+  EXPECT_FALSE(ox::FitRange({std::nan("")}, r));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // choice of items.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,48 @@ TEST_F(PrintChoiceTest, SavedAsOneAndZero) {
   EXPECT_EQ(ox::GetSetting("Print", "Range", "?"), "0");
   EXPECT_EQ(ox::GetSetting("Print", "Table", "?"), "1");
   EXPECT_EQ(ox::GetSetting("Print", "Data", "?"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// A table of 2 heading rows and 1 heading column over 41 x 31 values in pieces of at
+// most 9 columns and 20 rows: every value once, every piece with all the headings, the
+// values of a line in their table row as on screen.
+TEST(TableSplit, EveryValueOnceAndTheHeadingsOnEveryPiece) {
+  const int rows = 2 + 31, cols = 1 + 41;
+  std::vector<std::vector<std::string>> text(rows, std::vector<std::string>(cols));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) text[r][c] = std::to_string(r) + " " + std::to_string(c);
+  const std::vector<ox::TablePart> parts = ox::SplitTable(rows, cols, 2, 1, 9, 20);
+  EXPECT_EQ(parts.size(), 5u * 2u);  // 41 columns in 5 bands, 31 rows in 2
+  std::map<std::string, int> seen;
+  for (const ox::TablePart& part : parts) {
+    const std::vector<ox::PrintLine> lines = ox::TablePartLines(text, 2, 1, part, 1000);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(2 + part.endRow - part.firstRow));
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      const int row = l < 2 ? static_cast<int>(l) : part.firstRow + static_cast<int>(l) - 2;
+      const auto& cells = lines[l].cells;
+      ASSERT_EQ(cells.size(), static_cast<std::size_t>(1 + part.endCol - part.firstCol));
+      EXPECT_EQ(cells[0].text, std::to_string(row) + " 0");  // the heading column
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        EXPECT_EQ(cells[k].x, (static_cast<double>(k) + 0.5) * 1000);
+        const int col = k == 0 ? 0 : part.firstCol + static_cast<int>(k) - 1;
+        EXPECT_EQ(cells[k].text, std::to_string(row) + " " + std::to_string(col));
+        if (row >= 2 && col >= 1) ++seen[cells[k].text];
+      }
+    }
+  }
+  EXPECT_EQ(seen.size(), 41u * 31u);
+  for (const auto& [cell, count] : seen) EXPECT_EQ(count, 1) << cell;
+}
+
+TEST(TableSplit, SmallTablesAndDegenerateRoomsGiveOnePiecePerBand) {
+  EXPECT_EQ(ox::SplitTable(5, 4, 2, 1, 10, 10).size(), 1u);
+  EXPECT_EQ(ox::SplitTable(2, 1, 2, 1, 10, 10).size(), 1u);  // headings alone
+  EXPECT_EQ(ox::SplitTable(5, 4, 2, 1, 0, -3).size(), 3u * 3u);  // no room: one value per piece
+  EXPECT_EQ(ox::PageNumberText(2, 5), "Page 2 of 5");
 }
 
 }  // namespace

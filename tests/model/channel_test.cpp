@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "circuit_fixtures.h"
 #include "model/ducted_heat_exchanger.h"
 #include "model/heat_source.h"
+#include "model/intercooled_heat_exchanger.h"
 #include "store/data_file.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -148,6 +151,45 @@ TEST_F(ChannelFileTest, NumberedBlocksAddChannelsAndADuplicateKeyEndsTheRead) {
   const ox::OxError e = CatchOx([&] { clash.Channels()->ReadData(file, section); });
   EXPECT_EQ(e.Number(), ox::err::KeyExists);
   EXPECT_EQ(e.Source(), "CChannels.ReadData");
+}
+
+}  // namespace
+
+namespace {
+
+// Every channel an element is created with has a name in plain words; a long name set
+// by hand is shown as it stands, and a channel the program does not know keeps its own.
+TEST(ChannelNames, EachCreatedChannelHasItsPlainName) {
+  struct Case {
+    std::unique_ptr<ox::CElement> element;
+    std::vector<std::string> names;  // in the order of creation
+  };
+  std::vector<Case> cases;
+  cases.push_back({std::make_unique<ox::CHeatSource>(), {"Coolant out"}});
+  cases.push_back({std::make_unique<ox::CDuctedHeatExchanger>(),
+                   {"Coolant out", "Air out", "Heat transfer coefficient", "Heat exchanged", "Face velocity",
+                    "Velocity ratio", "Pressure drop coefficient", "Drag"}});
+  cases.push_back({std::make_unique<ox::CIntercooledHeatExchanger>(),
+                   {"Coolant out", "Fluid out", "Heat rejection", "Heat transfer coefficient"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element->ClassName());
+    std::vector<std::string> names;
+    for (const auto& channel : *c.element->Channels())
+      names.push_back(ox::ChannelDisplayName(*channel, c.element->ClassName()));
+    EXPECT_EQ(names, c.names);
+  }
+
+  ox::CChannel byHand;
+  byHand.Key = "TOutPrimary";
+  byHand.LongName = "Engine outlet";
+  EXPECT_EQ(ox::ChannelDisplayName(byHand, "CHeatSource"), "Engine outlet");
+  ox::CChannel unknown;
+  unknown.Key = unknown.LongName = "SomethingNew";
+  EXPECT_EQ(ox::ChannelDisplayName(unknown, "CHeatSource"), "SomethingNew");
+
+  EXPECT_EQ(ox::ChannelHeading("Water Circuit", "Left Radiator", "Coolant out", "deg C"),
+            "Water Circuit \u00b7 Left Radiator \u00b7 Coolant out [deg C]");
+  EXPECT_EQ(ox::ChannelHeading("Oil Circuit", "Cooler", "Velocity ratio", ""), "Oil Circuit \u00b7 Cooler \u00b7 Velocity ratio");
 }
 
 }  // namespace

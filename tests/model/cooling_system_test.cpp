@@ -169,12 +169,15 @@ TEST(CoolingSystem, PrintDataListsEveryItemFollowedByTwoLineBreaks) {
   doc->GetPrintData(text);
   EXPECT_EQ(text,
             "Environment:\r\n\tDescription = \r\n\tMax car velocity = 40 [m/s]\r\n\tAir temperature = 25 [deg C]\r\n"
+            "\tAir speed range = 0 [m/s] (0 [%] of max car velocity) to 40 [m/s] in 0 steps\r\n"
+            "\tHeat rejection range = 0 to 100 [%] of each circuit's heat rejection in 0 steps\r\n"
+            "\tDesign point = full heat rejection at 40 [m/s]\r\n"
             "\r\n\r\n\r\n\r\n\r\n\r\n");
 
   doc->AddHex("Oil Circuit", SourceAdding(1, true, "Sump"));
   doc->GetPrintData(text);
   EXPECT_NE(text.find("\r\n\r\n\r\n\r\nOil Circuit:\r\n"), std::string::npos);
-  EXPECT_TRUE(text.ends_with("\tSump:\r\n\t\tDescription = \r\n\t\tHeat rejection to coolant = 21\r\n\r\n\r\n\r\n"));
+  EXPECT_TRUE(text.ends_with("\tSump:\r\n\t\tDescription = \r\n\t\tHeat rejection to coolant = 21 [kW]\r\n\r\n\r\n\r\n"));
 }
 
 // A heat source that cannot list itself or save itself.

@@ -354,7 +354,7 @@ TEST(EngineCircuitElements, PrintLines) {
   EXPECT_EQ(text,
             "xWater Circuit:\r\n\tDescription = main loop\r\n\tHeat rejection to coolant = 150 [kW]\r\n"
             "\tCoolant flow rate = 2.5 [kg/s]\r\n\r\n"
-            "\tBlock:\r\n\t\tDescription = \r\n\t\tHeat rejection to coolant = 150\r\n\r\n");
+            "\tBlock:\r\n\t\tDescription = \r\n\t\tHeat rejection to coolant = 150 [kW]\r\n\r\n");
 }
 
 TEST(EngineCircuitDrawing, ElementsInARowAndTheRedReturnPipe) {

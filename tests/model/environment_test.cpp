@@ -67,11 +67,18 @@ TEST(Environment, PrintLines) {
   env.Description = "Le Mans";
   env.AirSpeedMax = 88.5;
   env.AirTemperature = 25;
+  env.AirSpeedMinPC = 50;
+  env.HeatRejectionMinPC = 50;
+  env.RangeSpeedSteps = 10;
+  env.RangeHeatSteps = 10;
   std::string text = "before\r\n";
   env.GetPrintData(text);
   EXPECT_EQ(text,
             "before\r\nEnvironment:\r\n\tDescription = Le Mans\r\n\tMax car velocity = 88.5 [m/s]\r\n"
-            "\tAir temperature = 25 [deg C]\r\n");
+            "\tAir temperature = 25 [deg C]\r\n"
+            "\tAir speed range = 44.25 [m/s] (50 [%] of max car velocity) to 88.5 [m/s] in 10 steps\r\n"
+            "\tHeat rejection range = 50 to 100 [%] of each circuit's heat rejection in 10 steps\r\n"
+            "\tDesign point = full heat rejection at 88.5 [m/s]\r\n");
 }
 
 TEST(Environment, CloneCopiesEveryStoredValue) {

@@ -183,7 +183,7 @@ TEST(HeatSource, PrintLines) {
   source.SetHeatRejection(137.5);
   std::string text;
   source.GetPrintData(text);
-  EXPECT_EQ(text, "\tEngine Block 1:\r\n\t\tDescription = V8\r\n\t\tHeat rejection to coolant = 137.5\r\n");
+  EXPECT_EQ(text, "\tEngine Block 1:\r\n\t\tDescription = V8\r\n\t\tHeat rejection to coolant = 137.5 [kW]\r\n");
 }
 
 TEST(HeatSource, DrawingOfAnEngineBlockAndOfAnotherSource) {

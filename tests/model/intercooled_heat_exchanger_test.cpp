@@ -211,7 +211,7 @@ TEST_F(IntercooledHeatExchangerTest, ValidationCases) {
       {"file none", [](auto& i) { i.SetVKQFilename("none"); }, {noFile}},
       {"file empty", [](auto& i) { i.SetVKQFilename(""); }, {noFile}},
       {"two bad rows", [](auto& i) { i.SetVKQFilename("BAD"); }, {badValues, badValues}},
-      {"no coolant flow", [](auto& i) { i.SetMassFlowSecondary(0); }, {"Coolant flow rate must be greater than 0"}},
+      {"no coolant flow", [](auto& i) { i.SetMassFlowSecondary(0); }, {"Intercooling fluid flow rate must be greater than 0"}},
       {"no area", [](auto& i) { i.SetMatrixHeight(0); }, {"Face area must be greater than 0"}},
       {"no heat", [](auto& i) { i.SetHeatRejection(0); }, {"Heat rejection to coolant must be greater than 0"}},
       {"all three",
@@ -220,10 +220,10 @@ TEST_F(IntercooledHeatExchangerTest, ValidationCases) {
          i.SetMatrixWidth(0);
          i.SetHeatRejection(-5);
        },
-       {"Coolant flow rate must be greater than 0", "Face area must be greater than 0",
+       {"Intercooling fluid flow rate must be greater than 0", "Face area must be greater than 0",
         "Heat rejection to coolant must be greater than 0"}},
       // Numbers beyond computing are told by the field's label, and nothing else of them.
-      {"flow not a number", [](auto& i) { i.SetMassFlowSecondary(std::nan("")); }, {"Coolant flow rate is not a number"}},
+      {"flow not a number", [](auto& i) { i.SetMassFlowSecondary(std::nan("")); }, {"Intercooling fluid flow rate is not a number"}},
       {"infinite width", [](auto& i) { i.SetMatrixWidth(HUGE_VAL); }, {"Width is not a number"}},
       {"area beyond the numbers", [](auto& i) { i.SetMatrixWidth(1e305); i.SetMatrixHeight(1e305); },
        {"Face area is not a number"}},
@@ -249,7 +249,7 @@ TEST(IntercooledHeatExchangerValidation, WithoutAFileTheOtherChecksStillRun) {
   std::string messages;
   EXPECT_FALSE(ihe.IsValid(messages));
   EXPECT_EQ(CrLfLines(messages),
-            (std::vector<std::string>{"No car heat transfer file is selected", "Coolant flow rate must be greater than 0",
+            (std::vector<std::string>{"No car heat transfer file is selected", "Intercooling fluid flow rate must be greater than 0",
                                       "Face area must be greater than 0", "Heat rejection to coolant must be greater than 0"}));
 }
 
@@ -293,7 +293,7 @@ TEST_F(IntercooledHeatExchangerTest, PrintDataLines) {
       "\t\tDescription = Charge air\r\n"
       "\t\tCar data:\r\n"
       "\t\t\tMatrix data file = IC\r\n"
-      "\t\t\tCoolant flow rate = 0.45 [kg/s]\r\n"
+      "\t\t\tIntercooling fluid flow rate = 0.45 [kg/s]\r\n"
       "\t\t\tMatrix height = 200 [mm]\r\n"
       "\t\t\tMatrix width = 500 [mm]\r\n"
       "\t\tHeat rejection to coolant = 10 [kW]\r\n";
@@ -481,9 +481,16 @@ TEST_F(IntercooledHeatExchangerTest, DrawShowsTheStoredValuesInTheirColours) {
     EXPECT_EQ(printed[i].colour, expected[i].colour);
     EXPECT_EQ(printed[i].bold, i == 0);
   }
-  // The fluid inlet ends at 0.95 of the cell; the outlet starts at 0.05.
-  EXPECT_EQ(printed[2].args, (std::vector<double>{2950 - 7 * 100, 1000 + 1000 - 100}));
-  EXPECT_EQ(printed[3].args, (std::vector<double>{2050, 1000 + 1000 - 100}));
+  // Each fluid temperature stands at its own leg: the inlet (149.5) at the left one, where
+  // the arrow points into the exchanger, from 0.05 of the cell; the outlet (140.0) at the
+  // right one, ending at 0.95.
+  EXPECT_EQ(printed[2].args, (std::vector<double>{2050, 1000 + 1000 - 100}));
+  EXPECT_EQ(printed[3].args, (std::vector<double>{2950 - 7 * 100, 1000 + 1000 - 100}));
+  double arrowTip = 0;
+  for (const auto& line : surface.Of("Line"))
+    if (line.args[0] == 2100) arrowTip = line.args[2];  // the arrowhead's strokes from 0.1
+  EXPECT_EQ(arrowTip, 2250);  // pointing into the exchanger's left side
+  EXPECT_LT(printed[2].args[0], arrowTip);
   EXPECT_FALSE(surface.bold);
 }
 

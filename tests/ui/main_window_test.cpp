@@ -397,6 +397,17 @@ TEST_F(MainWindow, RightClickOnAnyViewPopsUpTheViewMenu) {
     window->ToggleViews(c.view);
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), c.target->mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(c.target, &event);
+    if (c.view == ox::kViewTable) {
+      // The Table's menu: its own copy command, then the View menu's commands.
+      auto* menu = window->findChild<QMenu*>("mnuTableContext");
+      ASSERT_NE(menu, nullptr);
+      EXPECT_TRUE(menu->isVisible());
+      ASSERT_GT(menu->actions().size(), 2);
+      EXPECT_EQ(menu->actions()[0]->text().toStdString(), "Copy with full precision");
+      EXPECT_TRUE(menu->actions().contains(Menu("mnuVSelectChannels")));
+      menu->close();
+      continue;
+    }
     EXPECT_TRUE(window->ViewMenu().isVisible()) << c.target->objectName().toStdString();
     window->ViewMenu().hide();
   }

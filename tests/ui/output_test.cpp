@@ -88,7 +88,7 @@ TEST_F(RangeOutput, AZeroHeatLabelShowsOnlyTheUnit) {
   in.heatMin = 0;
   in.heatMax = 12.5f;
   const oxui::TableContent t = oxui::TableFill(in);
-  EXPECT_EQ(t.At(2, 0), "13  [kW]");
+  EXPECT_EQ(t.At(2, 0), "12.5  [kW]");  // not rounded where the axis is not in whole steps
   EXPECT_EQ(t.At(3, 0), "  [kW]");
 }
 
@@ -244,7 +244,7 @@ TEST_F(RangeOutput, ChartShowsTheChannelsLevelsTitlesAndHeader) {
   chart.resize(600, 400);
   oxui::FillChart(picture, chart, Inputs(grid, 2, 2));
   EXPECT_EQ(chart.Levels(), (std::vector<double>{3, 6, 9, 12}));
-  EXPECT_EQ(chart.Header().toStdString(), "TOutPrimary [ deg C ]");
+  EXPECT_EQ(chart.Header().toStdString(), "TOutPrimary [deg C]");
   EXPECT_EQ(chart.XTitle().toStdString(), "Car speed [m/s]");
   EXPECT_EQ(chart.YTitle().toStdString(), "Heat rejection [kW]");
   EXPECT_TRUE(chart.Note().isEmpty());
@@ -355,12 +355,12 @@ TEST_F(RefreshOutputTest, FillsTableAndChartWithTheSelectedChannel) {
   ox::Selection().SetChannelKey("HeatRejected");
   oxui::RefreshOutput(*window);
   EXPECT_TRUE(oxtest::Fake().messages.empty()) << oxtest::Fake().Texts()[0];
-  EXPECT_EQ(window->Table().Text(0, 0), "HeatRejected");
+  EXPECT_EQ(window->Table().Text(0, 0).toStdString(), "Water Circuit \u00b7 Radiator \u00b7 Heat exchanged");
   EXPECT_EQ(window->Table().Text(1, 0), " [kW] ");
   EXPECT_EQ(window->Table().Text(2, 0), "75  [kW]");
   EXPECT_EQ(window->Table().Text(4, 0), "45  [kW]");  // 60 % of the circuit's 75 kW
-  EXPECT_EQ(window->Table().Text(0, 4), "45");
-  EXPECT_EQ(window->Chart().Header().toStdString(), "HeatRejected [ kW ]");
+  EXPECT_EQ(window->Table().Text(0, 4), "45.0");  // speeds in steps of 7.5 m/s
+  EXPECT_EQ(window->Chart().Header().toStdString(), "Water Circuit \u00b7 Radiator \u00b7 Heat exchanged [kW]");
   // The radiator's heat at full speed and full heat is the circuit's heat, near enough.
   const double design = std::stod(window->Table().Text(2, 4).toStdString());
   EXPECT_NEAR(design, 75, 2);

@@ -13,12 +13,14 @@
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -273,12 +275,17 @@ TEST_F(Printing, TableOfFiveByFourStepsPrintsSevenLinesOfSevenCells) {
   // The words below the header, by line; a cell starts at a multiple of 1000 twips
   // (50 points) from the first one.
   std::vector<Word> words = PdfWords(pdf, 1);
-  const auto rule = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "TOutPrimary"; });
-  ASSERT_NE(rule, words.end());
+  // The table's corner cell, under the heading that names the channel too.
+  const auto corner = std::find_if(words.rbegin(), words.rend(), [](const Word& w) { return w.text == "Coolant"; });
+  ASSERT_NE(corner, words.rend());
+  const auto rule = std::prev(corner.base());
   const double top = rule->top, base = rule->left;
   std::map<long, std::set<long>> lines;  // line top -> cell slots
+  const auto number = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "Page"; });
+  ASSERT_NE(number, words.end());  // "Page 1 of 1" in the bottom margin
+  const double numberTop = number->top;
   for (const Word& w : words) {
-    if (w.top < top - 1) continue;
+    if (w.top < top - 1 || std::abs(w.top - numberTop) < 1) continue;
     lines[std::lround(w.top)].insert(static_cast<long>(std::floor((w.left - base + 1) / 50)));
   }
   ASSERT_EQ(lines.size(), 7u);
@@ -287,6 +294,27 @@ TEST_F(Printing, TableOfFiveByFourStepsPrintsSevenLinesOfSevenCells) {
   const std::string text = PdfText(pdf);
   EXPECT_EQ(Count(text, "[m/s]"), 6);
   EXPECT_EQ(Count(text, "[kW]"), 5);
+}
+
+// The Print dialog lists the channels with the current one ticked; every ticked channel
+// prints its chart and its table, each from a new page.
+TEST_F(Printing, DialogPrintsEveryTickedChannel) {
+  OpenSmallSystem(3, 2);
+  const std::string pdf = dir.File("channels.pdf");
+  oxui::frmPrint& dialog = Dialog(pdf);
+  for (int i : {1, 4}) dialog.chkPrint(i).click();  // Range and Table alone
+  ASSERT_EQ(dialog.ChosenChannels().size(), 1u);
+  EXPECT_EQ(dialog.ChosenChannels()[0].key, ox::Selection().ChannelKey(*ox::App().CurrentSystem));
+  QTreeWidgetItem* radiator = dialog.ChannelTree().topLevelItem(0)->child(1);
+  ASSERT_NE(radiator, nullptr);
+  ASSERT_EQ(radiator->childCount(), 8);
+  EXPECT_EQ(radiator->child(4)->text(0).toStdString(), "Face velocity (VAir)");
+  radiator->child(4)->setCheckState(0, Qt::Checked);
+  dialog.cmdOK().click();
+  EXPECT_EQ(PageCount(pdf), 4);
+  EXPECT_NE(PdfText(pdf, 1).find("Water Circuit \u00b7 Engine \u00b7 Coolant out [deg C]"), std::string::npos);
+  EXPECT_NE(PdfText(pdf, 3).find("Water Circuit \u00b7 Radiator \u00b7 Face velocity [m/s]"), std::string::npos);
+  EXPECT_NE(PdfText(pdf, 4).find("Page 4 of 4"), std::string::npos);
 }
 
 TEST_F(Printing, UntitledDocumentPrintsFileNameAlone) {
@@ -339,8 +367,12 @@ TEST_F(Printing, AFailedWriteLeavesTheEarlierFileAndNoTemporary) {
   EXPECT_EQ(files, 2);  // the radiator matrix and the earlier file
 }
 
-TEST_F(Printing, LongTableBreaksPagesBetweenWholeLines) {
-  OpenSmallSystem(250, 2);
+// A 41 x 31 grid is too wide and too long for a page: the table goes on in pieces, each
+// page under the page header, the channel's heading and the table's heading rows, with
+// the heat rejections down its side; every value is printed once, every line above the
+// page's bottom, and every page numbered.
+TEST_F(Printing, WideLongTableSplitsOverPagesWithEveryCellOnce) {
+  OpenSmallSystem(40, 30);
   oxui::ReportSources sources(*ox::App().CurrentSystem, ox::App().CurrentFileName);
   std::vector<oxui::PrintedText> log;
   QPrinter printer(QPrinter::HighResolution);
@@ -349,19 +381,56 @@ TEST_F(Printing, LongTableBreaksPagesBetweenWholeLines) {
   printer.setOutputFileName(QString::fromStdString(pdf));
   oxui::PrintReport(printer, {false, false, true, false}, sources, &log);
   const int pages = PageCount(pdf);
-  EXPECT_GE(pages, 3);
-  // Every speed heads a line of its own, and every line is on a page, above its bottom.
+  ASSERT_GE(pages, 4);
   const double bottom = printer.height() * 1440.0 / printer.logicalDpiY() - ox::kPrintBottomMargin;
-  int speedLines = 0;
-  std::set<int> pagesUsed;
+  struct Page {
+    double speedsAt = -1;            // the line of the "[m/s]" headings
+    std::set<double> columns;        // their positions
+    std::set<std::string> heats;     // the row headings
+    std::vector<std::pair<double, double>> values;  // positions of the value cells
+    int numbers = 0, headings = 0;
+  };
+  std::vector<Page> byPage(static_cast<std::size_t>(pages));
   for (const oxui::PrintedText& t : log) {
-    pagesUsed.insert(t.page);
+    ASSERT_LT(t.page, pages);
+    Page& page = byPage[static_cast<std::size_t>(t.page)];
+    if (t.text == ox::PageNumberText(t.page + 1, pages)) {
+      ++page.numbers;
+      continue;
+    }
     EXPECT_LE(t.y + 175, bottom) << t.text;  // an 8 point line is about 180 twips high
-    if (t.text == "[m/s]") ++speedLines;
+    if (t.text == sources.Heading()) ++page.headings;
+    if (t.text == "[m/s]") {
+      page.speedsAt = t.y;
+      page.columns.insert(t.x);
+    }
   }
-  EXPECT_EQ(speedLines, 251);
-  EXPECT_EQ(static_cast<int>(pagesUsed.size()), pages);
-  EXPECT_EQ(Count(PdfText(pdf), "[m/s]"), 251);
+  for (const oxui::PrintedText& t : log) {
+    Page& page = byPage[static_cast<std::size_t>(t.page)];
+    if (page.speedsAt < 0 || t.y <= page.speedsAt + 1) continue;
+    if (t.text.find("[kW]") != std::string::npos)
+      page.heats.insert(t.text);
+    else if (t.text.find("Page ") != 0)
+      page.values.emplace_back(t.x, t.y);
+  }
+  std::set<std::string> heats;
+  std::size_t values = 0, topColumns = 0;
+  for (std::size_t p = 0; p < byPage.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    const Page& page = byPage[p];
+    EXPECT_EQ(page.numbers, 1);
+    EXPECT_EQ(page.headings, 1);
+    ASSERT_GE(page.speedsAt, 0);
+    // A full rectangle: every value under a speed heading and beside a heat heading.
+    EXPECT_EQ(page.values.size(), page.heats.size() * page.columns.size());
+    for (const auto& [x, y] : page.values) EXPECT_TRUE(page.columns.count(x)) << x;
+    values += page.values.size();
+    heats.insert(page.heats.begin(), page.heats.end());
+    if (page.heats.count("75  [kW]")) topColumns += page.columns.size();
+  }
+  EXPECT_EQ(values, 41u * 31u);
+  EXPECT_EQ(heats.size(), 31u);
+  EXPECT_EQ(topColumns, 41u);  // each speed once along the top rows
 }
 
 // The printed table carries the Table view's marks: values without a solution (the
@@ -521,8 +590,12 @@ TEST_F(HeadlessReport, WritesTheFourItemReportOfTheRaceCar) {
   const int pages = PageCount(pdf);
   EXPECT_GE(pages, 4);
   const std::string text = PdfText(pdf);
-  EXPECT_EQ(Count(text, oxtest::ProductAndVersion()), 4);
-  EXPECT_EQ(Count(text, "File name: race-car\n"), 4);
+  // Every page under the page header and numbered, a data listing that goes on to a
+  // further page included.
+  EXPECT_EQ(Count(text, oxtest::ProductAndVersion()), pages);
+  EXPECT_EQ(Count(text, "File name: race-car\n"), pages);
+  for (int p = 1; p <= pages; ++p)
+    EXPECT_NE(PdfText(pdf, p).find(ox::PageNumberText(p, pages)), std::string::npos) << p;
   EXPECT_NE(text.find("Race car on a warm day"), std::string::npos);
   EXPECT_NE(text.find("Specific heat capacities:"), std::string::npos);
   // Nothing else is left in the folder.
@@ -562,6 +635,46 @@ TEST_F(HeadlessReport, FailuresExitWithTheReasonAndLeaveNoFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(run.err.empty());
   EXPECT_EQ(oxtest::ReadAll(pdf), "earlier");
+}
+
+// A report carries several channels, each from a new page with its chart and table:
+// without --channel each circuit's first heat source's coolant outlet and the channel
+// selected in the file; with it, the channels named. One that names nothing is refused
+// (exit 2) with its name and the channels there are, and nothing is written.
+TEST_F(HeadlessReport, ChannelsByDefaultByNameAndRefused) {
+  const QString race = OX_SOURCE_DIR "/examples/race-car.csy";
+  const std::string pdf = dir.File("channels.pdf");
+  auto headings = [&](const std::string& text, const std::string& heading) { return Count(text, heading + "\n"); };
+  const std::string water = "Water Circuit \u00b7 Engine \u00b7 Coolant out [deg C]";
+  const std::string oil = "Oil Circuit \u00b7 Engine \u00b7 Coolant out [deg C]";
+  ProgramRun run = RunProgram(OX_UI_PATH, {"--report", QString::fromStdString(pdf), race});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string text = PdfText(pdf);
+  EXPECT_EQ(headings(text, water), 2) << text;  // over the chart and over the table
+  EXPECT_EQ(headings(text, oil), 2);
+  EXPECT_EQ(PageCount(pdf), 1 + 2 * 2 + 2);  // system, two channels, the listing's two pages
+
+  const std::string air = "Water Circuit \u00b7 Left Radiator \u00b7 Air out [deg C]";
+  const std::string fluid = "Oil Circuit \u00b7 Intercooler \u00b7 Fluid out [deg C]";
+  run = RunProgram(OX_UI_PATH, {"--report", QString::fromStdString(pdf), race, "--channel",
+                                "Water Circuit/Left Radiator/TOutAir", "--channel=Oil Circuit/Intercooler/TOutSecondary"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  text = PdfText(pdf);
+  EXPECT_EQ(headings(text, air), 2);
+  EXPECT_EQ(headings(text, fluid), 2);
+  EXPECT_EQ(headings(text, water), 0);
+  EXPECT_LT(text.find(air), text.find(fluid));  // in the order given
+
+  std::filesystem::remove(pdf);
+  run = RunProgram(OX_UI_PATH, {"--report", QString::fromStdString(pdf), race, "--channel",
+                                "Water Circuit/Left Radiator/TOutAir", "--channel", "Water Circuit/Radiator/TOutAir"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("--channel \"Water Circuit/Radiator/TOutAir\" names no channel of"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\n  Oil Circuit/Intercooler/TOutSecondary\n"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  run = RunProgram(OX_UI_PATH, {"--report", QString::fromStdString(pdf), race, "--channel"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
 // The report's target is what the name leads to: a link's file is written and the link

@@ -67,11 +67,15 @@ TEST_F(SelectChannels, OpensOnTheCurrentElementAndChannelWithItsRange) {
   EXPECT_EQ(tree.topLevelItem(1)->text(0).toStdString(), "Oil Circuit");
   EXPECT_EQ(tree.topLevelItem(1)->childCount(), 0);
   EXPECT_EQ(Current(tree), "Radiator");
+  // Each channel in plain words with its key beside it (a key that is the name alone).
   EXPECT_EQ(Entries(dialog.ChannelList()),
-            (std::vector<std::string>{"TOutPrimary", "TOutAir", "HeatTransferCoeff", "HeatRejected", "VAir", "VRatio",
-                                      "PressureDrop", "Drag"}));
+            (std::vector<std::string>{"Coolant out (TOutPrimary)", "Air out (TOutAir)",
+                                      "Heat transfer coefficient (HeatTransferCoeff)", "Heat exchanged (HeatRejected)",
+                                      "Face velocity (VAir)", "Velocity ratio (VRatio)",
+                                      "Pressure drop coefficient (PressureDrop)", "Drag"}));
   ASSERT_TRUE(dialog.ChannelList().currentItem());
-  EXPECT_EQ(dialog.ChannelList().currentItem()->text().toStdString(), "VAir");
+  EXPECT_EQ(dialog.ChannelList().currentItem()->text().toStdString(), "Face velocity (VAir)");
+  EXPECT_EQ(dialog.ChannelList().currentItem()->toolTip().toStdString(), "Face velocity: channel VAir, m/s");
   EXPECT_EQ(dialog.MinBox().text().toStdString(), "0");
   EXPECT_EQ(dialog.MaxBox().text().toStdString(), "50");
   EXPECT_EQ(dialog.StepBox().text().toStdString(), "2");
@@ -80,7 +84,7 @@ TEST_F(SelectChannels, OpensOnTheCurrentElementAndChannelWithItsRange) {
 
   // Another element lists its own channels, the first one shown.
   tree.setCurrentItem(tree.topLevelItem(0)->child(0));
-  EXPECT_EQ(Entries(dialog.ChannelList()), (std::vector<std::string>{"TOutPrimary"}));
+  EXPECT_EQ(Entries(dialog.ChannelList()), (std::vector<std::string>{"Coolant out (TOutPrimary)"}));
   EXPECT_EQ(dialog.MaxBox().text().toStdString(), "120");
   EXPECT_EQ(dialog.UnitsLabel().text().toStdString(), "deg C");
   // A circuit lists nothing.
@@ -146,7 +150,7 @@ TEST_F(SelectChannels, ChoosingAnotherChannelWithItsRangeUnchangedIsNoChangeOfTh
   EXPECT_EQ(ox::Selection().StoredChannelKey(), "HeatRejected");
   EXPECT_EQ(window->History().count(), 0);
   EXPECT_FALSE(window->IsModified());
-  EXPECT_EQ(window->Table().Text(0, 0).toStdString(), "HeatRejected");
+  EXPECT_EQ(window->Table().Text(0, 0).toStdString(), "Water Circuit \u00b7 Radiator \u00b7 Heat exchanged");
 }
 
 TEST_F(SelectChannels, ACircuitListsItsOwnChannelsAndShowsTheOneChosen) {

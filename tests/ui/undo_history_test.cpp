@@ -81,7 +81,7 @@ TEST_F(UndoHistory, UndoAndRedoGiveBackTheDocumentsAndSelectionsExactly) {
   window->ApplyDocument(std::move(next), "Channel Range", chosen);
   const std::string afterSecond = Written("second.csy");
   EXPECT_EQ(Selected(), chosen);
-  EXPECT_EQ(window->Table().Text(0, 0).toStdString(), "VAir");
+  EXPECT_EQ(window->Table().Text(0, 0).toStdString(), "Water Circuit \u00b7 Radiator \u00b7 Face velocity");
   ASSERT_NE(before, afterFirst);
   ASSERT_NE(afterFirst, afterSecond);
 
@@ -97,13 +97,13 @@ TEST_F(UndoHistory, UndoAndRedoGiveBackTheDocumentsAndSelectionsExactly) {
   EXPECT_FALSE(Menu("mnuEUndo")->isEnabled());
   // The views show the document they hold, recomputed.
   EXPECT_TRUE(ox::ResultsAvailable());
-  EXPECT_EQ(window->Table().Text(0, 0).toStdString(), "TOutPrimary");
+  EXPECT_EQ(window->Table().Text(0, 0).toStdString(), "Water Circuit \u00b7 Engine \u00b7 Coolant out");
 
   Menu("mnuERedo")->trigger();
   Menu("mnuERedo")->trigger();
   EXPECT_EQ(Written("redone.csy"), afterSecond);
   EXPECT_EQ(Selected(), chosen);
-  EXPECT_EQ(window->Table().Text(0, 0).toStdString(), "VAir");
+  EXPECT_EQ(window->Table().Text(0, 0).toStdString(), "Water Circuit \u00b7 Radiator \u00b7 Face velocity");
   EXPECT_TRUE(Fake().messages.empty()) << Fake().Texts().front();
 }
 
