@@ -133,7 +133,7 @@ TEST(ResultsJson, NamesAndAxesJoinTheFieldsThatWereThere) {
   for (const auto& item : water.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"index", "key", "name", "HeatRejection", "AirSpeed", "MassFlowPrimary",
                                             "CoolantType", "range_failed", "failed_points", "design_point_failure",
-                                            "extrapolated_loop", "range_extrapolated_loop", "elements", "air_speeds",
+                                            "extrapolated_loop", "coolant_limit", "range_extrapolated_loop", "elements", "air_speeds",
                                             "heat_rejections"}));
   // The race car sweeps 6 speed steps up to the maximum and 5 heat steps up to the
   // circuit's heat rejection.

@@ -124,8 +124,9 @@ TEST_F(LimitWindowTest, RangeAndTableOfTheCircuitShowTheLimitAndTheOperatingPoin
     ox::Selection().SetChannelKey(key);
     oxui::RefreshOutput(*window);
     ASSERT_TRUE(oxtest::Fake().messages.empty()) << key << ": " << oxtest::Fake().Texts()[0];
-    EXPECT_EQ(window->Table().Text(0, 0).toStdString(), key);
-    EXPECT_EQ(window->Chart().Header().toStdString().rfind(key, 0), 0u);
+    const std::string heading = std::string("Water Circuit \u00b7 ") + key;
+    EXPECT_EQ(window->Table().Text(0, 0).toStdString(), heading);
+    EXPECT_EQ(window->Chart().Header().toStdString().rfind(heading, 0), 0u);
     EXPECT_GT(window->Chart().LimitSegmentCount(), 0) << key;
   }
 

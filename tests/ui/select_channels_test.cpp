@@ -165,7 +165,7 @@ TEST_F(SelectChannels, ACircuitListsItsOwnChannelsAndShowsTheOneChosen) {
   EXPECT_EQ(ox::App().CurrentSystem->Circuit("Water Circuit").Channels()->Item("Hottest coolant").Min, 1);
   EXPECT_EQ(window->History().count(), 1);
   EXPECT_EQ(ox::Selection().StoredElementIndex(), ox::kCircuitChannels);
-  EXPECT_EQ(window->Table().Text(0, 0).toStdString(), "Hottest coolant");
+  EXPECT_EQ(window->Table().Text(0, 0).toStdString(), "Water Circuit \u00b7 Hottest coolant");
   // Opened again, the dialog stands on the circuit and its channel.
   auto& again = Open();
   EXPECT_EQ(Current(again.Tree()), "Water Circuit");
