@@ -17,6 +17,7 @@
 #include "app/settings.h"
 #include "cli/cli_platform.h"
 #include "cli/report.h"
+#include "cli/diff.h"
 #include "cli/session.h"
 #include "cli/sizing.h"
 #include "model/cooling_system.h"
@@ -52,6 +53,7 @@ std::string UsageText() {
          "  oxtavel-cli study FILE.csy --vary P=FROM:TO:STEPS [--vary ...] [--output O ...] [--json|--csv]\n"
          "                    [--slice K/N] [--threads N]\n"
          "  oxtavel-cli study --merge PARTS... [--csv]\n"
+         "  oxtavel-cli diff A.csy B.csy [--data-path DIR] [--json]\n"
          "  oxtavel-cli --help\n"
          "\n"
          "solve     reads the cooling system file, runs the range sweep and prints the results at the\n"
@@ -70,6 +72,9 @@ std::string UsageText() {
          "          and circuit figure at the design point) of each; --slice K/N solves only the\n"
          "          variants whose index modulo N is K, as JSON lines, and --merge joins such parts\n"
          "          into the document one run writes with --json.\n"
+         "diff      solves both files and prints, for every element (matched by circuit and name)\n"
+         "          and channel in both, the values of A and B at the design point, B - A, and the\n"
+         "          largest |B - A| over the grid where both grids have the same axes.\n"
          "\n"
          "Parameters are named by path and property: Environment/AirTemperature,\n"
          "Water Circuit/MassFlowPrimary, Water Circuit/Left Radiator/MatrixWidth. Outputs alike:\n"
@@ -164,6 +169,7 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const bool help = std::find_if(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; }) != args.end();
   if (!help && !args.empty() && IsSizingCommand(args[0])) return RunSizing(args, out, err);
+  if (!help && !args.empty() && args[0] == "diff") return RunDiff(args, out, err);
   Arguments arguments;
   try {
     arguments = ParseArguments(args);

@@ -312,8 +312,9 @@ VariantResult SolveVariant(const CCoolingSystem& original, const std::vector<std
                            const std::vector<double>& values, const std::vector<std::string>& outputs) {
   VariantResult result;
   auto doc = original.Clone();
-  for (std::size_t i = 0; i < parameters.size(); ++i) SetParameter(*doc, parameters[i], values[i]);
   try {
+    // A value the document cannot take (a step count beyond 16 bits) fails its variant.
+    for (std::size_t i = 0; i < parameters.size(); ++i) SetParameter(*doc, parameters[i], values[i]);
     result.failed = !doc->Refresh();
   } catch (const std::exception&) {
     result.failed = true;
