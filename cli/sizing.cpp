@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -514,6 +515,14 @@ int RunSizing(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     study.outputs = a.outputs.empty() ? DesignPointOutputs(*doc) : a.outputs;
     for (const std::string& name : study.outputs) study.outputUnits.push_back(OutputUnit(*doc, name));
+    // Each is a key of the variants' objects: twice would be one key.
+    for (const auto* names : {&study.parameters, &study.outputs})
+      for (std::size_t i = 0; i < names->size(); ++i)
+        if (std::find(names->begin(), names->begin() + static_cast<std::ptrdiff_t>(i), (*names)[i]) !=
+            names->begin() + static_cast<std::ptrdiff_t>(i)) {
+          err << "oxtavel-cli: " << (*names)[i] << " is given twice\n";
+          return kExitUsage;
+        }
     study.variantCount = VariantCount(a.axes);
     std::vector<std::size_t> indices;
     for (std::size_t i = 0; i < study.variantCount; ++i)

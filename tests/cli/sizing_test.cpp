@@ -332,13 +332,15 @@ TEST(Study, RefusesABadCommandLine) {
       {"study", kExample, "--vary", kWidth + "=0.3:0.5:2", "--slice", "5/5"},
       {"study", kExample, "--vary", kWidth + "=0.3:0.5:2", "--json", "--csv"},
       {"study", "--merge"},
+      {"study", kExample, "--vary", kWidth + "=0.3:0.5:2", "--vary", kWidth + "=0.3:0.5:2"},
+      {"study", kExample, "--vary", kWidth + "=0.3:0.5:2", "--output", kHottest, "--output", kHottest},
       {"seek", kExample, "--param", kWidth, "--output", kHottest},
       {"seek", kExample, "--param", kWidth, "--output", kHottest, "--target", "100", "--range", "0.3"},
   };
   for (const auto& args : cases) {
     const auto r = oxtest::RunCli(args);
     EXPECT_EQ(r.status, 2) << args.back();
-    EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+    EXPECT_TRUE(r.err.find("Usage:") != std::string::npos || r.err.find("twice") != std::string::npos) << r.err;
   }
 }
 
