@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -16,7 +17,10 @@
 #include "app/settings.h"
 #include "cli/cli_platform.h"
 #include "cli/report.h"
+#include "cli/diff.h"
 #include "cli/results_export.h"
+#include "cli/session.h"
+#include "cli/sizing.h"
 #include "model/cooling_system.h"
 #include "numerics/error.h"
 #include "numerics/platform.h"
@@ -38,37 +42,6 @@ double ParseCapacity(const std::string& option, const std::string& text) {
   return value;
 }
 
-// Puts the previous platform services, settings store and options back however the run ends.
-class RunScope {
- public:
-  RunScope(CliPlatform& platform, SettingsStore& settings)
-      : previousPlatform_(&Platform()), previousSettings_(&Settings()), previousOptions_(Options()) {
-    SetPlatform(&platform);
-    SetSettings(&settings);
-  }
-  ~RunScope() {
-    SetPlatform(previousPlatform_);
-    SetSettings(previousSettings_);
-    Options() = previousOptions_;
-  }
-  RunScope(const RunScope&) = delete;
-  RunScope& operator=(const RunScope&) = delete;
-
- private:
-  PlatformServices* previousPlatform_;
-  SettingsStore* previousSettings_;
-  AppOptions previousOptions_;
-};
-
-void PrintMessages(std::ostream& err, const std::vector<std::string>& messages) {
-  for (const std::string& text : messages) {
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i)
-      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain += text[i];
-    err << plain << '\n';
-  }
-}
-
 }  // namespace
 
 std::string UsageText() {
@@ -76,6 +49,12 @@ std::string UsageText() {
          "  oxtavel-cli solve FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json | --csv]\n"
          "  oxtavel-cli validate FILE.csy [--data-path DIR]\n"
          "  oxtavel-cli check FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json]\n"
+         "  oxtavel-cli seek FILE.csy --param P --output O --target T [--range A:B] [--write OUT.csy] [--json]\n"
+         "  oxtavel-cli study FILE.csy --list [--json]\n"
+         "  oxtavel-cli study FILE.csy --vary P=FROM:TO:STEPS [--vary ...] [--output O ...] [--json|--csv]\n"
+         "                    [--slice K/N] [--threads N]\n"
+         "  oxtavel-cli study --merge PARTS... [--csv]\n"
+         "  oxtavel-cli diff A.csy B.csy [--data-path DIR] [--json]\n"
          "  oxtavel-cli --help\n"
          "\n"
          "solve     reads the cooling system file, runs the range sweep and prints the results at the\n"
@@ -84,6 +63,26 @@ std::string UsageText() {
          "validate  reads the file and prints its validation report.\n"
          "check     solves the file and prints each circuit's coolant limit figures at the design point\n"
          "          and each operating point with pass or fail; with --json as one JSON object.\n"
+         "seek      finds the value of parameter P within A..B (default: half to twice its value)\n"
+         "          at which output O reaches the target T, solving the file again at each step;\n"
+         "          prints the value found and the output reached; --write saves the file with it.\n"
+         "study     --list prints every parameter of the file with its value and unit;\n"
+         "          --vary solves every variant of the parameters (STEPS counts intervals:\n"
+         "          0.3:0.5:4 gives 5 values; the first --vary varies slowest) on every processor\n"
+         "          (--threads N: on N) and prints the outputs O (default: every element channel\n"
+         "          and circuit figure at the design point) of each; --slice K/N solves only the\n"
+         "          variants whose index modulo N is K, as JSON lines, and --merge joins such parts\n"
+         "          into the document one run writes with --json.\n"
+         "diff      solves both files and prints, for every element (matched by circuit and name)\n"
+         "          and channel in both, the values of A and B at the design point, B - A, and the\n"
+         "          largest |B - A| over the grid where both grids have the same axes.\n"
+         "\n"
+         "Parameters are named by path and property: Environment/AirTemperature,\n"
+         "Water Circuit/MassFlowPrimary, Water Circuit/Left Radiator/MatrixWidth. Outputs alike:\n"
+         "Water Circuit/Left Radiator/TOutPrimary (a channel), Water Circuit/margin (a circuit\n"
+         "figure: hottest_coolant, margin, ambient_limit, holding_speed_full_heat, drag), at the\n"
+         "design point, or with @worst (over the grid) or @NAME (an operating point) appended.\n"
+         "A \"/\", \"\\\" or \"@\" inside a name is written with a \"\\\" before it.\n"
          "\n"
          "Options:\n"
          "  --data-path DIR  folder of the matrix data files (.vkq); default: the DATA folder\n"
@@ -106,7 +105,10 @@ std::string UsageText() {
          "or is not a cooling system file; 2 bad usage; 3 validate found the system not valid;\n"
          "4 solve: the calculation failed (the reason is printed; the results are printed as they stand),\n"
          "or some grid points have no solution (how many per circuit is printed on stderr);\n"
-         "5 check: a coolant limit does not hold at the design point or at an operating point.\n";
+         "5 check: a coolant limit does not hold at the design point or at an operating point;\n"
+         "6 seek: the target lies outside what the output reaches within the range (the output at\n"
+         "both ends is printed). seek and study exit 2 for a parameter or output the file does not\n"
+         "have, and seek exits 4 when an end of the range or a step has no solution.\n";
 }
 
 Arguments ParseArguments(const std::vector<std::string>& args) {
@@ -175,6 +177,9 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const bool help = std::find_if(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; }) != args.end();
+  if (!help && !args.empty() && IsSizingCommand(args[0])) return RunSizing(args, out, err);
+  if (!help && !args.empty() && args[0] == "diff") return RunDiff(args, out, err);
   Arguments arguments;
   try {
     arguments = ParseArguments(args);
@@ -195,48 +200,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   MemorySettings settings;  // the defaults only: never the desktop program's settings
   RunScope scope(platform, settings);
 
-  ReadSettings();
-  AppOptions& options = Options();
-  if (arguments.dataPath) options.DataPath = *arguments.dataPath;
-  if (arguments.cpWater) options.CpWater = *arguments.cpWater;
-  if (arguments.cpOil) options.CpOil = *arguments.cpOil;
-  if (arguments.cpAir) options.CpAir = *arguments.cpAir;
+  ApplyOptions({arguments.dataPath, arguments.cpWater, arguments.cpOil, arguments.cpAir});
 
   RunRecord run;
   run.file = arguments.file;
 
-  // File Open's own test: a name that does not exist is reported before any reading.
-  // A name that leads nowhere; a symbolic link loop or a folder goes on to the read, which
-  // says what is wrong with it.
-  std::error_code ec;
-  if (std::filesystem::status(arguments.file, ec).type() == std::filesystem::file_type::not_found) {
-    err << "File: " << arguments.file << " not found\n";
-    return kExitReadFailed;
-  }
-
-  // Read into a fresh default document, as File Open reads into a new document's items.
-  auto doc = CCoolingSystem::MakeDefault();
-  try {
-    doc->ReadData(arguments.file);
-  } catch (const OxError& e) {
-    if (!echo) PrintMessages(err, platform.Messages());
-    platform.PrintSummary();
-    if (e.Number() == ox::err::OtherKindOfFile) {
-      err << e.Description() << "\n";
-      return kExitReadFailed;
-    }
-    // What went wrong first, in a sentence naming the file; the number and the internal
-    // source last.
-    err << FailureReport("Could not read " + arguments.file, e, "CCoolingSystem.ReadData", arguments.file, "\n")
-        << "\n";
-    return kExitReadFailed;
-  } catch (const std::exception& e) {
-    if (!echo) PrintMessages(err, platform.Messages());
-    platform.PrintSummary();
-    err << FailureReport("Could not read " + arguments.file, e, "CCoolingSystem.ReadData", arguments.file, "\n")
-        << "\n";
-    return kExitReadFailed;
-  }
+  auto doc = ReadDocument(arguments.file, platform, echo, err);
+  if (!doc) return kExitReadFailed;
 
   run.valid = doc->IsValid(run.validation);
 

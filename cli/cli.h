@@ -4,6 +4,7 @@
 //   oxtavel-cli solve FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json | --csv]
 //   oxtavel-cli validate FILE.csy [--data-path DIR]
 //   oxtavel-cli check FILE.csy [--data-path DIR] [--cp-water X] [--cp-oil X] [--cp-air X] [--json]
+//   oxtavel-cli seek ... and oxtavel-cli study ...: see cli/sizing.h
 //
 // The tool starts from the options' defaults (an in-memory settings store: it never
 // reads or writes the desktop program's settings), so a batch run gives the same
@@ -24,6 +25,7 @@ inline constexpr int kExitInvalid = 3;     // validate: the system is not valid
 inline constexpr int kExitCalculationFailed = 4;  // solve: the range sweep failed or some grid points have no solution (results still printed)
 inline constexpr int kExitLimitsFail = 5;  // check: a coolant limit does not hold at the design point or an operating point
 inline constexpr int kExitOutputFailed = 1;       // standard output could not be written
+inline constexpr int kExitOutOfRange = 6;  // seek: the target lies outside what the range reaches
 
 // The main window's text when the document's range sweep fails.
 inline constexpr const char* kCalculationError =

@@ -34,10 +34,13 @@ class Silent : public PlatformServices {
 
 class Silence {
  public:
-  explicit Silence(Silent& silent) { SetThreadPlatform(&silent); }
-  ~Silence() { SetThreadPlatform(nullptr); }
+  explicit Silence(Silent& silent) : previous_(ThreadPlatform()) { SetThreadPlatform(&silent); }
+  ~Silence() { SetThreadPlatform(previous_); }
   Silence(const Silence&) = delete;
   Silence& operator=(const Silence&) = delete;
+
+ private:
+  PlatformServices* previous_;
 };
 
 std::unique_ptr<CEngineCircuit> FreshCopy(const CEngineCircuit& circuit, double ambient) {

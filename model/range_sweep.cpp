@@ -243,10 +243,13 @@ void ShowEvents(const std::vector<Recorder::Event>& events) {
 // Routes the calling thread's platform calls to a recorder for as long as it lives.
 class Recording {
  public:
-  explicit Recording(Recorder& recorder) { SetThreadPlatform(&recorder); }
-  ~Recording() { SetThreadPlatform(nullptr); }
+  explicit Recording(Recorder& recorder) : previous_(ThreadPlatform()) { SetThreadPlatform(&recorder); }
+  ~Recording() { SetThreadPlatform(previous_); }
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
+
+ private:
+  PlatformServices* previous_;
 };
 
 // How one row went on a helper's copy.
@@ -682,7 +685,9 @@ bool CCoolingSystem::Refresh() {
   limits_ = std::move(limits);
   operatingResults_ = std::move(operating);
   zero_ = std::move(zero);
-  ResultsAvailable() = true;
+  // Read first: the variants of a study are swept on many threads at once, with the flag
+  // already set.
+  if (!ResultsAvailable()) ResultsAvailable() = true;
   return true;
 }
 

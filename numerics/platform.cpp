@@ -31,6 +31,7 @@ bool g_results = false;
 PlatformServices& Platform() { return t_platform ? *t_platform : *g_platform; }
 void SetPlatform(PlatformServices* services) { g_platform = services ? services : &g_default; }
 void SetThreadPlatform(PlatformServices* services) { t_platform = services; }
+PlatformServices* ThreadPlatform() { return t_platform; }
 AppOptions& Options() { return g_options; }
 bool& ResultsAvailable() { return g_results; }
 

@@ -61,6 +61,10 @@ void SetPlatform(PlatformServices* services);
 // Services for the calling thread alone, ahead of the installed ones (not owned);
 // nullptr removes them.
 void SetThreadPlatform(PlatformServices* services);
+// The calling thread's own services, nullptr when it has none: a scope that installs its
+// own puts these back when it ends (a study's worker thread keeps its services through
+// the solutions it runs).
+PlatformServices* ThreadPlatform();
 
 // The user's options (settings section "Options") and the two application flags
 // that the core itself sets or reads.

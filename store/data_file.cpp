@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -317,7 +318,8 @@ class FileReader {
   bool sawValues_ = false;
 };
 
-long long g_filesParsed = 0;
+// Atomic: a study's variants read their matrix files on many threads at once.
+std::atomic<long long> g_filesParsed{0};
 
 // Reads and checks a whole keyed data file. Throws ReadFault.
 FileContents ReadKeyedFile(const std::string& fileName) {

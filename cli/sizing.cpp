@@ -1,0 +1,564 @@
+#include "cli/sizing.h"
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "cli/report.h"
+#include "cli/session.h"
+#include "model/cooling_system.h"
+#include "model/parameters.h"
+#include "model/study.h"
+#include "numerics/error.h"
+
+namespace ox::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+double ParseNumber(const std::string& option, const std::string& text) {
+  double value = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  const auto [end, ec] = std::from_chars(first, last, value);
+  if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value))
+    throw UsageError(option + " needs a number, not \"" + text + "\"");
+  return value;
+}
+
+long ParseWhole(const std::string& option, const std::string& text, long lowest, long highest) {
+  long value = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  const auto [end, ec] = std::from_chars(first, last, value);
+  if (text.empty() || ec != std::errc() || end != last || value < lowest || value > highest)
+    throw UsageError(option + " needs a whole number from " + std::to_string(lowest) + " to " +
+                     std::to_string(highest) + ", not \"" + text + "\"");
+  return value;
+}
+
+// Splits "A:B:C" at its colons.
+std::vector<std::string> Colons(const std::string& text) {
+  std::vector<std::string> parts(1);
+  for (char c : text) {
+    if (c == ':')
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  return parts;
+}
+
+// The largest number of steps of one varied parameter: a study beyond it is a mistake.
+constexpr long kMaxStudySteps = 100000;
+
+struct SizingArguments {
+  std::string command;  // "seek" or "study"
+  std::string file;
+  SolveOptions options;
+  bool json = false, csv = false;
+  // seek
+  std::optional<std::string> param, output;
+  std::optional<double> target;
+  std::optional<std::pair<double, double>> range;
+  std::optional<std::string> write;
+  // study
+  bool list = false;
+  std::vector<StudyAxis> axes;
+  std::vector<std::string> outputs;
+  std::optional<std::pair<long, long>> slice;
+  bool merge = false;
+  std::vector<std::string> parts;
+  int threads = 0;
+};
+
+SizingArguments Parse(const std::vector<std::string>& args) {
+  SizingArguments a;
+  a.command = args[0];
+  const bool seek = a.command == "seek";
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::optional<std::string> inlineValue;
+    // "--vary P=..." holds an "=" of its own: only "--option=value" splits.
+    if (arg.rfind("--", 0) == 0) {
+      const auto eq = arg.find('=');
+      if (eq != std::string::npos) {
+        inlineValue = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+      }
+    }
+    auto value = [&]() -> std::string {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+      return args[++i];
+    };
+    auto only = [&](bool allowed, const char* which) {
+      if (!allowed) throw UsageError(arg + " is an option of " + which + " only");
+    };
+    auto flag = [&] {
+      if (inlineValue) throw UsageError(arg + " takes no value");
+    };
+    if (arg == "--data-path") {
+      a.options.dataPath = value();
+      if (a.options.dataPath->empty()) throw UsageError("--data-path needs a folder");
+    } else if (arg == "--cp-water" || arg == "--cp-oil" || arg == "--cp-air") {
+      const double cp = ParseNumber(arg, value());
+      if (cp <= 0) throw UsageError(arg + " must be greater than 0");
+      (arg == "--cp-water" ? a.options.cpWater : arg == "--cp-oil" ? a.options.cpOil : a.options.cpAir) = cp;
+    } else if (arg == "--json") {
+      flag();
+      a.json = true;
+    } else if (arg == "--csv") {
+      flag();
+      only(!seek, "study");
+      a.csv = true;
+    } else if (arg == "--param") {
+      only(seek, "seek");
+      a.param = value();
+    } else if (arg == "--output") {
+      if (seek) {
+        if (a.output) throw UsageError("seek takes one --output");
+        a.output = value();
+      } else {
+        a.outputs.push_back(value());
+      }
+    } else if (arg == "--target") {
+      only(seek, "seek");
+      a.target = ParseNumber(arg, value());
+    } else if (arg == "--range") {
+      only(seek, "seek");
+      const std::string text = value();
+      // A colon that is not the first character parts the two ends ("-5:10").
+      const auto colon = text.find(':', 1);
+      if (colon == std::string::npos) throw UsageError("--range needs FROM:TO, not \"" + text + "\"");
+      a.range = {ParseNumber(arg, text.substr(0, colon)), ParseNumber(arg, text.substr(colon + 1))};
+      if (a.range->first == a.range->second) throw UsageError("--range needs two different ends");
+    } else if (arg == "--write") {
+      only(seek, "seek");
+      a.write = value();
+      if (a.write->empty()) throw UsageError("--write needs a file name");
+    } else if (arg == "--list") {
+      flag();
+      only(!seek, "study");
+      a.list = true;
+    } else if (arg == "--vary") {
+      only(!seek, "study");
+      const std::string text = value();
+      const auto eq = text.rfind('=');
+      const auto numbers = eq == std::string::npos ? std::vector<std::string>{} : Colons(text.substr(eq + 1));
+      if (eq == std::string::npos || eq == 0 || numbers.size() != 3)
+        throw UsageError("--vary needs PARAMETER=FROM:TO:STEPS, not \"" + text + "\"");
+      StudyAxis axis;
+      axis.parameter = text.substr(0, eq);
+      axis.from = ParseNumber(arg, numbers[0]);
+      axis.to = ParseNumber(arg, numbers[1]);
+      axis.steps = static_cast<int>(ParseWhole("--vary's STEPS", numbers[2], 0, kMaxStudySteps));
+      a.axes.push_back(axis);
+    } else if (arg == "--slice") {
+      only(!seek, "study");
+      const std::string text = value();
+      const auto slash = text.find('/');
+      if (slash == std::string::npos) throw UsageError("--slice needs K/N, not \"" + text + "\"");
+      const long n = ParseWhole("--slice's N", text.substr(slash + 1), 1, 1000000);
+      a.slice = {ParseWhole("--slice's K", text.substr(0, slash), 0, n - 1), n};
+    } else if (arg == "--threads") {
+      only(!seek, "study");
+      a.threads = static_cast<int>(ParseWhole(arg, value(), 0, 1024));
+    } else if (arg == "--merge") {
+      flag();
+      only(!seek, "study");
+      a.merge = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw UsageError("unknown option " + arg);
+    } else if (a.merge) {
+      a.parts.push_back(arg);
+    } else if (!a.file.empty()) {
+      throw UsageError("more than one file given");
+    } else {
+      a.file = arg;
+    }
+  }
+  if (a.json && a.csv) throw UsageError("--json and --csv exclude each other");
+  if (a.merge) {
+    if (!a.file.empty() || !a.axes.empty() || a.list || a.slice || !a.outputs.empty())
+      throw UsageError("--merge takes only the parts (and --json or --csv)");
+    if (a.parts.empty()) throw UsageError("--merge needs the parts of a study");
+    return a;
+  }
+  if (a.file.empty()) throw UsageError("no cooling system file given");
+  if (seek) {
+    if (!a.param) throw UsageError("seek needs --param");
+    if (!a.output) throw UsageError("seek needs --output");
+    if (!a.target) throw UsageError("seek needs --target");
+  } else if (a.list) {
+    if (!a.axes.empty() || !a.outputs.empty() || a.slice || a.csv)
+      throw UsageError("--list takes no other study options");
+  } else {
+    if (a.axes.empty()) throw UsageError("study needs --vary (or --list)");
+    if (a.slice && a.csv) throw UsageError("--slice writes JSON lines: --csv does not go with it");
+  }
+  return a;
+}
+
+Json NumberOrNull(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
+double FromJson(const Json& value) { return value.is_number() ? value.get<double>() : kNaN; }
+
+std::string Number(double value) {
+  std::string text;
+  AppendNumber(text, value);
+  if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+  return text == "null" ? "none" : text;
+}
+
+std::string WithUnit(double value, const std::string& unit) {
+  return unit.empty() || !std::isfinite(value) ? Number(value) : Number(value) + " " + unit;
+}
+
+// --- Studies -------------------------------------------------------------------------
+
+struct Variant {
+  std::size_t index = 0;
+  std::vector<double> parameters;
+  std::vector<double> outputs;
+  bool failed = false;
+};
+
+struct Study {
+  std::vector<std::string> parameters, parameterUnits;
+  std::vector<std::vector<double>> values;  // per parameter
+  std::vector<std::string> outputs, outputUnits;
+  std::size_t variantCount = 0;
+  std::vector<Variant> variants;
+};
+
+Json Header(const Study& study) {
+  Json parameters = Json::array();
+  for (std::size_t p = 0; p < study.parameters.size(); ++p) {
+    Json values = Json::array();
+    for (double v : study.values[p]) values.push_back(NumberOrNull(v));
+    parameters.push_back({{"name", study.parameters[p]}, {"unit", study.parameterUnits[p]}, {"values", values}});
+  }
+  Json outputs = Json::array();
+  for (std::size_t o = 0; o < study.outputs.size(); ++o)
+    outputs.push_back({{"name", study.outputs[o]}, {"unit", study.outputUnits[o]}});
+  return {{"parameters", parameters}, {"outputs", outputs}};
+}
+
+Json VariantJson(const Study& study, const Variant& v) {
+  Json parameters = Json::object(), outputs = Json::object();
+  for (std::size_t p = 0; p < study.parameters.size(); ++p) parameters[study.parameters[p]] = NumberOrNull(v.parameters[p]);
+  for (std::size_t o = 0; o < study.outputs.size(); ++o) outputs[study.outputs[o]] = NumberOrNull(v.outputs[o]);
+  return {{"index", v.index}, {"parameters", parameters}, {"outputs", outputs}, {"failed", v.failed}};
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+void WriteStudy(std::ostream& out, const Study& study, bool json, bool csv) {
+  if (json) {
+    Json doc = Header(study);
+    Json variants = Json::array();
+    for (const Variant& v : study.variants) variants.push_back(VariantJson(study, v));
+    // The issue's layout: parameters, variants; the outputs' units between them.
+    doc["variants"] = std::move(variants);
+    out << doc.dump(2) << "\n";
+  } else if (csv) {
+    // Long form: one line per variant and quantity.
+    out << "variant,failed,kind,name,value,unit\n";
+    for (const Variant& v : study.variants) {
+      const std::string head = std::to_string(v.index) + "," + (v.failed ? "true" : "false") + ",";
+      for (std::size_t p = 0; p < study.parameters.size(); ++p) {
+        std::string value;
+        AppendNumber(value, v.parameters[p]);
+        out << head << "parameter," << CsvField(study.parameters[p]) << "," << (value == "null" ? "" : value) << ","
+            << CsvField(study.parameterUnits[p]) << "\n";
+      }
+      for (std::size_t o = 0; o < study.outputs.size(); ++o) {
+        std::string value;
+        AppendNumber(value, v.outputs[o]);
+        out << head << "output," << CsvField(study.outputs[o]) << "," << (value == "null" ? "" : value) << ","
+            << CsvField(study.outputUnits[o]) << "\n";
+      }
+    }
+  } else {
+    // A table: a line per variant, a column per parameter and output, tab-separated.
+    auto label = [](const std::string& name, const std::string& unit) {
+      return unit.empty() ? name : name + " [" + unit + "]";
+    };
+    out << "variant";
+    for (std::size_t p = 0; p < study.parameters.size(); ++p)
+      out << "\t" << label(study.parameters[p], study.parameterUnits[p]);
+    for (std::size_t o = 0; o < study.outputs.size(); ++o) out << "\t" << label(study.outputs[o], study.outputUnits[o]);
+    out << "\n";
+    for (const Variant& v : study.variants) {
+      out << v.index;
+      for (double value : v.parameters) out << "\t" << Number(value);
+      for (double value : v.outputs) out << "\t" << Number(value);
+      if (v.failed) out << "\tfailed";
+      out << "\n";
+    }
+  }
+}
+
+class MergeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The parts of a study run in slices, joined.
+Study MergeParts(const std::vector<std::string>& parts) {
+  Study study;
+  Json header;
+  std::optional<long> slices;
+  std::set<long> seen;
+  std::map<std::size_t, Variant> variants;
+  for (const std::string& part : parts) {
+    std::ifstream in(part, std::ios::binary);
+    if (!in) throw MergeError("cannot read " + part);
+    std::string line;
+    if (!std::getline(in, line)) throw MergeError(part + " is empty: not a part of a study");
+    Json head;
+    try {
+      head = Json::parse(line);
+    } catch (const std::exception&) {
+      throw MergeError(part + ": the first line is not a study's header");
+    }
+    if (!head.is_object() || !head.contains("slice") || !head.contains("variant_count"))
+      throw MergeError(part + ": the first line is not a study's header");
+    Json same = head;
+    const auto slice = head["slice"];
+    same.erase("slice");
+    if (header.is_null()) {
+      header = same;
+    } else if (same != header) {
+      throw MergeError(part + " is a part of another study than " + parts[0]);
+    }
+    if (!slice.is_array() || slice.size() != 2 || !slice[0].is_number_integer() || !slice[1].is_number_integer())
+      throw MergeError(part + ": the header's slice is not [K, N]");
+    const long k = slice[0].get<long>(), n = slice[1].get<long>();
+    if (slices && *slices != n) throw MergeError(part + " is one of " + std::to_string(n) + " slices, not of " + std::to_string(*slices));
+    slices = n;
+    if (!seen.insert(k).second) throw MergeError("slice " + std::to_string(k) + " is given twice");
+    while (std::getline(in, line)) {
+      if (line.empty()) continue;
+      Json v;
+      try {
+        v = Json::parse(line);
+      } catch (const std::exception&) {
+        throw MergeError(part + ": a line is not a variant");
+      }
+      if (!v.is_object() || !v.contains("index") || !v["index"].is_number_unsigned())
+        throw MergeError(part + ": a line is not a variant");
+      Variant variant;
+      variant.index = v["index"].get<std::size_t>();
+      for (const auto& [name, value] : v["parameters"].items()) variant.parameters.push_back(FromJson(value));
+      for (const auto& [name, value] : v["outputs"].items()) variant.outputs.push_back(FromJson(value));
+      variant.failed = v.value("failed", false);
+      if (!variants.emplace(variant.index, std::move(variant)).second)
+        throw MergeError("variant " + std::to_string(v["index"].get<std::size_t>()) + " is given twice");
+    }
+  }
+  try {
+    for (const Json& p : header.at("parameters")) {
+      study.parameters.push_back(p.at("name").get<std::string>());
+      study.parameterUnits.push_back(p.at("unit").get<std::string>());
+      std::vector<double> values;
+      for (const Json& value : p.at("values")) values.push_back(FromJson(value));
+      study.values.push_back(std::move(values));
+    }
+    for (const Json& o : header.at("outputs")) {
+      study.outputs.push_back(o.at("name").get<std::string>());
+      study.outputUnits.push_back(o.at("unit").get<std::string>());
+    }
+    study.variantCount = header.at("variant_count").get<std::size_t>();
+  } catch (const std::exception&) {
+    throw MergeError(parts[0] + ": the header is not a study's");
+  }
+  if (static_cast<long>(seen.size()) != *slices)
+    throw MergeError(std::to_string(*slices - static_cast<long>(seen.size())) + " of " + std::to_string(*slices) +
+                     " slices are missing");
+  for (std::size_t i = 0; i < study.variantCount; ++i) {
+    auto at = variants.find(i);
+    if (at == variants.end()) throw MergeError("variant " + std::to_string(i) + " is missing");
+    if (at->second.parameters.size() != study.parameters.size() || at->second.outputs.size() != study.outputs.size())
+      throw MergeError("variant " + std::to_string(i) + " does not have the header's parameters and outputs");
+    study.variants.push_back(std::move(at->second));
+  }
+  if (variants.size() != study.variantCount) throw MergeError("the parts hold variants the study does not have");
+  return study;
+}
+
+}  // namespace
+
+bool IsSizingCommand(const std::string& command) { return command == "seek" || command == "study"; }
+
+int RunSizing(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  SizingArguments a;
+  try {
+    a = Parse(args);
+  } catch (const UsageError& e) {
+    err << "oxtavel-cli: " << e.what() << "\n\n" << UsageText();
+    return kExitUsage;
+  }
+
+  if (a.merge) {
+    try {
+      const Study study = MergeParts(a.parts);
+      WriteStudy(out, study, !a.csv, a.csv);
+    } catch (const MergeError& e) {
+      err << "oxtavel-cli: " << e.what() << "\n";
+      return kExitReadFailed;
+    }
+    out.flush();
+    return out ? kExitOk : kExitOutputFailed;
+  }
+
+  const bool machine = a.json || a.csv || a.slice;
+  CliPlatform platform(machine ? nullptr : &err);
+  if (&err == &std::cerr && isatty(STDERR_FILENO)) platform.SetProgressStream(&err);
+  MemorySettings settings;
+  RunScope scope(platform, settings);
+  ApplyOptions(a.options);
+  auto doc = ReadDocument(a.file, platform, !machine, err);
+  if (!doc) return kExitReadFailed;
+
+  if (a.list) {
+    const auto list = ListParameters(*doc);
+    if (a.json) {
+      Json all = Json::array();
+      for (const ParameterInfo& p : list) all.push_back({{"name", p.path}, {"value", NumberOrNull(p.value)}, {"unit", p.unit}});
+      out << all.dump(2) << "\n";
+    } else {
+      for (const ParameterInfo& p : list) out << p.path << " = " << WithUnit(p.value, p.unit) << "\n";
+    }
+    out.flush();
+    return out ? kExitOk : kExitOutputFailed;
+  }
+
+  try {
+    if (a.command == "seek") {
+      const ParameterInfo parameter = GetParameter(*doc, *a.param);
+      const std::string unit = OutputUnit(*doc, *a.output);
+      std::pair<double, double> range;
+      if (a.range) {
+        range = *a.range;
+      } else if (std::isfinite(parameter.value) && parameter.value > 0) {
+        range = {parameter.value / 2, parameter.value * 2};
+      } else {
+        err << "oxtavel-cli: " << *a.param << " is " << Number(parameter.value) << ": give the range with --range\n";
+        return kExitUsage;
+      }
+      const SeekResult r = Seek(*doc, *a.param, *a.output, *a.target, range.first, range.second);
+      const bool found = r.outcome == SeekResult::Outcome::Found;
+      if (found && a.write) {
+        // The file as read with the value found: solving it gives the output reached.
+        auto written = doc->Clone();
+        SetParameter(*written, *a.param, r.value);
+        try {
+          written->WriteData(*a.write);
+        } catch (const OxError& e) {
+          err << "oxtavel-cli: could not write " << *a.write << ": " << e.Description() << "\n";
+          return kExitOutputFailed;
+        }
+      }
+      if (a.json) {
+        Json o;
+        o["parameter"] = {{"name", *a.param}, {"unit", parameter.unit}, {"from", range.first}, {"to", range.second}};
+        o["output"] = {{"name", *a.output}, {"unit", unit}, {"target", *a.target}};
+        o["found"] = found;
+        o["value"] = found ? NumberOrNull(r.value) : Json(nullptr);
+        o["reached"] = found ? NumberOrNull(r.reached) : Json(nullptr);
+        o["at_from"] = NumberOrNull(r.atFrom);
+        o["at_to"] = NumberOrNull(r.atTo);
+        o["solves"] = r.solves;
+        out << o.dump(2) << "\n";
+      } else if (found) {
+        out << *a.param << " = " << WithUnit(r.value, parameter.unit) << "\n"
+            << *a.output << " = " << WithUnit(r.reached, unit) << " (target " << WithUnit(*a.target, unit) << ")\n";
+      } else {
+        out << (r.outcome == SeekResult::Outcome::OutOfRange ? "The target cannot be reached"
+                                                             : "No solution at an end of the range or on the way")
+            << ": " << *a.output << " = " << WithUnit(*a.target, unit) << " with " << *a.param << " from "
+            << WithUnit(range.first, parameter.unit) << " to " << WithUnit(range.second, parameter.unit) << "\n"
+            << "  at " << WithUnit(range.first, parameter.unit) << ": " << WithUnit(r.atFrom, unit) << "\n"
+            << "  at " << WithUnit(range.second, parameter.unit) << ": " << WithUnit(r.atTo, unit) << "\n";
+      }
+      out.flush();
+      if (!out) return kExitOutputFailed;
+      return found ? kExitOk : r.outcome == SeekResult::Outcome::OutOfRange ? kExitOutOfRange : kExitCalculationFailed;
+    }
+
+    // A study.
+    Study study;
+    for (const StudyAxis& axis : a.axes) {
+      study.parameters.push_back(GetParameter(*doc, axis.parameter).path);
+      study.parameterUnits.push_back(GetParameter(*doc, axis.parameter).unit);
+      study.values.push_back(axis.Values());
+    }
+    study.outputs = a.outputs.empty() ? DesignPointOutputs(*doc) : a.outputs;
+    for (const std::string& name : study.outputs) study.outputUnits.push_back(OutputUnit(*doc, name));
+    // Each is a key of the variants' objects: twice would be one key.
+    for (const auto* names : {&study.parameters, &study.outputs})
+      for (std::size_t i = 0; i < names->size(); ++i)
+        if (std::find(names->begin(), names->begin() + static_cast<std::ptrdiff_t>(i), (*names)[i]) !=
+            names->begin() + static_cast<std::ptrdiff_t>(i)) {
+          err << "oxtavel-cli: " << (*names)[i] << " is given twice\n";
+          return kExitUsage;
+        }
+    study.variantCount = VariantCount(a.axes);
+    std::vector<std::size_t> indices;
+    for (std::size_t i = 0; i < study.variantCount; ++i)
+      if (!a.slice || static_cast<long>(i % static_cast<std::size_t>(a.slice->second)) == a.slice->first)
+        indices.push_back(i);
+    Platform().SetBusy(true);
+    std::vector<VariantResult> results;
+    try {
+      results = SolveVariants(*doc, a.axes, study.outputs, indices, a.threads,
+                              [](double done) { return Platform().Progress(done); });
+    } catch (...) {
+      Platform().SetBusy(false);
+      throw;
+    }
+    Platform().SetBusy(false);
+    for (std::size_t k = 0; k < results.size(); ++k)
+      study.variants.push_back({indices[k], VariantValues(a.axes, indices[k]), results[k].outputs, results[k].failed});
+    if (a.slice) {
+      Json head = Header(study);
+      head["variant_count"] = study.variantCount;
+      head["slice"] = {a.slice->first, a.slice->second};
+      out << head.dump() << "\n";
+      for (const Variant& v : study.variants) out << VariantJson(study, v).dump() << "\n";
+    } else {
+      WriteStudy(out, study, a.json, a.csv);
+    }
+    out.flush();
+    return out ? kExitOk : kExitOutputFailed;
+  } catch (const OxError& e) {
+    if (e.Number() == err::InvalidArgument && (e.Source() == "Parameters" || e.Source() == "Outputs")) {
+      err << "oxtavel-cli: " << e.Description() << "\n";
+      return kExitUsage;
+    }
+    err << "oxtavel-cli: " << e.Description() << " (" << e.Number() << ", " << e.Source() << ")\n";
+    return kExitCalculationFailed;
+  }
+}
+
+}  // namespace ox::cli

@@ -1,0 +1,170 @@
+#include "model/parameters.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "model/cooling_system.h"
+#include "model/ducted_heat_exchanger.h"
+#include "model/engine_circuit.h"
+#include "model/environment.h"
+#include "model/heat_source.h"
+#include "model/intercooled_heat_exchanger.h"
+#include "numerics/error.h"
+
+namespace ox {
+
+namespace {
+
+constexpr const char* kSource = "Parameters";
+
+// One parameter of the document as it stands: its path, unit and how to read and write it.
+struct Slot {
+  std::string path;
+  std::string unit;
+  std::function<double()> get;
+  std::function<void(double)> set;
+  bool listed = true;  // false: found by its path, but not listed (a limit not yet set)
+};
+
+int16_t ToCount(double value) {
+  const double rounded = std::nearbyint(value);
+  if (!std::isfinite(rounded) || rounded < -32768 || rounded > 32767)
+    throw OxError(err::Overflow, kSource, "a step count must be a whole number up to 32767");
+  return static_cast<int16_t>(rounded);
+}
+
+// A property of an element given by its getter and setter members.
+template <class T>
+void Member(std::vector<Slot>& slots, const std::string& prefix, T& object, const char* name, const char* unit,
+            double (T::*get)() const, void (T::*set)(double)) {
+  slots.push_back({prefix + name, unit, [&object, get] { return (object.*get)(); },
+                   [&object, set](double v) { (object.*set)(v); }});
+}
+
+void Field(std::vector<Slot>& slots, const std::string& prefix, double& field, const char* name, const char* unit) {
+  slots.push_back({prefix + name, unit, [&field] { return field; }, [&field](double v) { field = v; }});
+}
+
+void ElementSlots(std::vector<Slot>& slots, const std::string& prefix, CElement& element) {
+  if (auto* source = dynamic_cast<CHeatSource*>(&element)) {
+    // An engine block's heat is its circuit's, shared among the blocks at every build.
+    if (!source->IsEngine())
+      Member(slots, prefix, *source, "HeatRejection", "kW", &CHeatSource::HeatRejection, &CHeatSource::SetHeatRejection);
+  } else if (auto* duct = dynamic_cast<CDuctedHeatExchanger*>(&element)) {
+    using D = CDuctedHeatExchanger;
+    Member(slots, prefix, *duct, "MatrixWidth", "m", &D::MatrixWidth, &D::SetMatrixWidth);
+    Member(slots, prefix, *duct, "MatrixHeight", "m", &D::MatrixHeight, &D::SetMatrixHeight);
+    Member(slots, prefix, *duct, "Angle", "deg", &D::Angle, &D::SetAngle);
+    Member(slots, prefix, *duct, "ModelAirSpeed", "m/s", &D::ModelAirSpeed, &D::SetModelAirSpeed);
+    Member(slots, prefix, *duct, "ModelAirTemperature", "deg C", &D::ModelAirTemperature, &D::SetModelAirTemperature);
+    Member(slots, prefix, *duct, "ModelPressureFront", "Pa", &D::ModelPressureFront, &D::SetModelPressureFront);
+    Member(slots, prefix, *duct, "ModelPressureFrontBlanked", "Pa", &D::ModelPressureFrontBlanked,
+           &D::SetModelPressureFrontBlanked);
+    Member(slots, prefix, *duct, "ModelPressureBack", "Pa", &D::ModelPressureBack, &D::SetModelPressureBack);
+  } else if (auto* cooler = dynamic_cast<CIntercooledHeatExchanger*>(&element)) {
+    using I = CIntercooledHeatExchanger;
+    Member(slots, prefix, *cooler, "MatrixWidth", "m", &I::MatrixWidth, &I::SetMatrixWidth);
+    Member(slots, prefix, *cooler, "MatrixHeight", "m", &I::MatrixHeight, &I::SetMatrixHeight);
+    Member(slots, prefix, *cooler, "MassFlowSecondary", "kg/s", &I::MassFlowSecondary, &I::SetMassFlowSecondary);
+    Member(slots, prefix, *cooler, "HeatRejection", "kW", &I::HeatRejection, &I::SetHeatRejection);
+  }
+}
+
+std::vector<Slot> Slots(CCoolingSystem& doc) {
+  std::vector<Slot> slots;
+  for (const auto& item : doc.Items()) {
+    if (auto* env = dynamic_cast<CEnvironment*>(item.get())) {
+      const std::string prefix = EscapePathPart(env->Name()) + "/";
+      Field(slots, prefix, env->AirTemperature, "AirTemperature", "deg C");
+      Field(slots, prefix, env->AirSpeedMax, "AirSpeedMax", "m/s");
+      Field(slots, prefix, env->AirSpeedMinPC, "AirSpeedMinPC", "%");
+      Field(slots, prefix, env->HeatRejectionMinPC, "HeatRejectionMinPC", "%");
+      for (int16_t* steps : {&env->RangeSpeedSteps, &env->RangeHeatSteps})
+        slots.push_back({prefix + (steps == &env->RangeSpeedSteps ? "RangeSpeedSteps" : "RangeHeatSteps"), "",
+                         [steps] { return double(*steps); }, [steps](double v) { *steps = ToCount(v); }});
+      for (OperatingPoint& point : env->OperatingPoints) {
+        const std::string at = prefix + EscapePathPart(point.Name) + "/";
+        Field(slots, at, point.AirSpeed, "AirSpeed", "m/s");
+        Field(slots, at, point.HeatRejectionPC, "HeatRejectionPC", "%");
+        Field(slots, at, point.AirTemperature, "AirTemperature", "deg C");
+      }
+    } else if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) {
+      const std::string prefix = EscapePathPart(circuit->Name()) + "/";
+      Field(slots, prefix, circuit->MassFlowPrimary, "MassFlowPrimary", "kg/s");
+      Field(slots, prefix, circuit->HeatRejection, "HeatRejection", "kW");
+      // Listed where the circuit has a limit (after the elements where it has none); set,
+      // it gives the circuit one.
+      auto& limit = circuit->CoolantLimit;
+      Slot limitSlot{prefix + "CoolantLimit", "deg C", [&limit] { return limit.value_or(NAN); },
+                     [&limit](double v) { limit = v; }};
+      if (limit) slots.push_back(limitSlot);
+      std::map<std::string, int> names;
+      for (const auto& element : circuit->Elements()) ++names[element->Name()];
+      for (const auto& element : circuit->Elements()) {
+        const std::string& name = names[element->Name()] == 1 ? element->Name() : element->Key();
+        ElementSlots(slots, prefix + EscapePathPart(name) + "/", *element);
+      }
+      if (!limit) {
+        limitSlot.listed = false;
+        slots.push_back(std::move(limitSlot));
+      }
+    }
+  }
+  return slots;
+}
+
+// The slot of a path, as the user may have written it (escapes where they are needed).
+Slot& Find(std::vector<Slot>& slots, const std::string& path) {
+  std::string canonical;
+  for (const std::string& part : SplitPath(path)) canonical += (canonical.empty() ? "" : "/") + EscapePathPart(part);
+  for (Slot& slot : slots)
+    if (slot.path == canonical) return slot;
+  throw OxError(err::InvalidArgument, kSource, "no parameter \"" + path + "\" in this cooling system");
+}
+
+}  // namespace
+
+std::vector<ParameterInfo> ListParameters(CCoolingSystem& doc) {
+  std::vector<ParameterInfo> list;
+  for (const Slot& slot : Slots(doc))
+    if (slot.listed) list.push_back({slot.path, slot.unit, slot.get()});
+  return list;
+}
+
+ParameterInfo GetParameter(CCoolingSystem& doc, const std::string& path) {
+  auto slots = Slots(doc);
+  Slot& slot = Find(slots, path);
+  return {slot.path, slot.unit, slot.get()};
+}
+
+void SetParameter(CCoolingSystem& doc, const std::string& path, double value) {
+  auto slots = Slots(doc);
+  Find(slots, path).set(value);
+}
+
+std::string EscapePathPart(const std::string& name) {
+  std::string out;
+  out.reserve(name.size());
+  for (char c : name) {
+    if (c == '/' || c == '\\' || c == '@') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::vector<std::string> SplitPath(const std::string& path) {
+  std::vector<std::string> parts(1);
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '\\' && i + 1 < path.size()) {
+      parts.back() += path[++i];
+    } else if (path[i] == '/') {
+      parts.emplace_back();
+    } else {
+      parts.back() += path[i];
+    }
+  }
+  return parts;
+}
+
+}  // namespace ox
