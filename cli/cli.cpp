@@ -111,6 +111,23 @@ std::string UsageText() {
          "have, and seek exits 4 when an end of the range or a step has no solution.\n";
 }
 
+OptionWord SplitOption(const std::string& word) {
+  OptionWord option{word, std::nullopt};
+  if (word.rfind("--", 0) != 0) return option;
+  // "--vary P=..." holds an "=" of its own in the next word: only "--option=value" splits.
+  if (const auto eq = word.find('='); eq != std::string::npos) {
+    option.inlineValue = word.substr(eq + 1);
+    option.name = word.substr(0, eq);
+  }
+  return option;
+}
+
+std::string OptionValue(const OptionWord& option, const std::vector<std::string>& args, std::size_t& i) {
+  if (option.inlineValue) return *option.inlineValue;
+  if (i + 1 >= args.size()) throw UsageError(option.name + " needs a value");
+  return args[++i];
+}
+
 Arguments ParseArguments(const std::vector<std::string>& args) {
   for (const std::string& arg : args)
     if (arg == "--help" || arg == "-h") return Arguments{};  // Command::Help
@@ -131,20 +148,10 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
 
   bool haveFile = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::optional<std::string> inlineValue;
-    if (arg.rfind("--", 0) == 0) {
-      const auto eq = arg.find('=');
-      if (eq != std::string::npos) {
-        inlineValue = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-      }
-    }
-    auto value = [&]() -> std::string {
-      if (inlineValue) return *inlineValue;
-      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-      return args[++i];
-    };
+    const OptionWord option = SplitOption(args[i]);
+    const std::string& arg = option.name;
+    const std::optional<std::string>& inlineValue = option.inlineValue;
+    auto value = [&] { return OptionValue(option, args, i); };
 
     if (arg == "--data-path") {
       result.dataPath = value();

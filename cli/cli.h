@@ -48,6 +48,17 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// One word of a command line: an option written "--option=value" is split at its first
+// "="; any other word stands as it is.
+struct OptionWord {
+  std::string name;
+  std::optional<std::string> inlineValue;
+};
+OptionWord SplitOption(const std::string& word);
+// The option's value: the inline one, or else the next word (i moves on to it). Throws
+// UsageError when there is none.
+std::string OptionValue(const OptionWord& option, const std::vector<std::string>& args, std::size_t& i);
+
 // args without the program name. Throws UsageError.
 Arguments ParseArguments(const std::vector<std::string>& args);
 

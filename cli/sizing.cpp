@@ -91,21 +91,10 @@ SizingArguments Parse(const std::vector<std::string>& args) {
   a.command = args[0];
   const bool seek = a.command == "seek";
   for (std::size_t i = 1; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::optional<std::string> inlineValue;
-    // "--vary P=..." holds an "=" of its own: only "--option=value" splits.
-    if (arg.rfind("--", 0) == 0) {
-      const auto eq = arg.find('=');
-      if (eq != std::string::npos) {
-        inlineValue = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-      }
-    }
-    auto value = [&]() -> std::string {
-      if (inlineValue) return *inlineValue;
-      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-      return args[++i];
-    };
+    const OptionWord option = SplitOption(args[i]);
+    const std::string& arg = option.name;
+    const std::optional<std::string>& inlineValue = option.inlineValue;
+    auto value = [&] { return OptionValue(option, args, i); };
     auto only = [&](bool allowed, const char* which) {
       if (!allowed) throw UsageError(arg + " is an option of " + which + " only");
     };

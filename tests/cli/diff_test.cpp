@@ -3,10 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <map>
 #include <string>
 
+#include "changed_copy.h"
 #include "cli_run.h"
 #include "support/temp_dir.h"
 
@@ -17,12 +17,9 @@ using json = nlohmann::json;
 const std::string kExample = OX_SOURCE_DIR "/examples/race-car-limits.csy";
 const std::string kData = OX_SOURCE_DIR "/data";
 
+// The example with some of its keys changed.
 std::string Changed(const oxtest::TempDir& dir, const std::string& name, const std::map<std::string, json>& changes) {
-  json file = json::parse(oxtest::ReadAll(kExample));
-  for (const auto& [key, value] : changes) file["values"][key] = value;
-  const std::string path = dir.File(name);
-  std::ofstream(path) << file.dump(2);
-  return path;
+  return oxtest::ChangedCopy(kExample, dir, name, changes);
 }
 
 json Diff(const std::string& a, const std::string& b) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "changed_copy.h"
 #include "cli_run.h"
 #include "support/temp_dir.h"
 
@@ -24,11 +25,7 @@ const std::string kHottest = "Water Circuit/hottest_coolant";
 
 // The example with some of its keys changed.
 std::string Changed(const oxtest::TempDir& dir, const std::string& name, const std::map<std::string, json>& changes) {
-  json file = json::parse(oxtest::ReadAll(kExample));
-  for (const auto& [key, value] : changes) file["values"][key] = value;
-  const std::string path = dir.File(name);
-  std::ofstream(path) << file.dump(2);
-  return path;
+  return oxtest::ChangedCopy(kExample, dir, name, changes);
 }
 
 oxtest::CliResult Cli(std::vector<std::string> args) {
