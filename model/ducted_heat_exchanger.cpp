@@ -24,24 +24,6 @@ constexpr double kAirFlowTolerance = 0.001;
 // comparable with earlier studies.
 constexpr double kPi = 3.1415926;
 
-// Loads the named matrix file from the data folder into the given tables; the loader
-// reports a file it cannot read and leaves the tables as they were. A name that selects
-// no file empties the tables without looking for one.
-void LoadMatrix(const std::string& name, Table2D& heatTransfer, Table2D& pressure, Table2D& coefficients) {
-  if (NoMatrixSelected(name)) {
-    heatTransfer = Table2D();
-    pressure = Table2D();
-    coefficients = Table2D();
-    return;
-  }
-  LoadMatrixFile(MatrixFilePath(name), heatTransfer, pressure, coefficients);
-}
-
-void AddLine(std::string& text, const std::string& line) {
-  text += line;
-  text += kCrLf;
-}
-
 }  // namespace
 
 CDuctedHeatExchanger::CDuctedHeatExchanger() {
@@ -126,38 +108,17 @@ void CDuctedHeatExchanger::SetTInSecondary(double celsius) {
   heatValid_ = false;
 }
 
-void CDuctedHeatExchanger::SetCoolantTypePrimary(int32_t type) {
-  coolantTypePrimary_ = type;
-  if (type == kCoolantWater) specificHeatCapacityPrimary_ = Options().CpWater;
-  else if (type == kCoolantOil) specificHeatCapacityPrimary_ = Options().CpOil;
-  heatValid_ = false;
-}
-
 void CDuctedHeatExchanger::SetMatrixArea(double squareMetres) {
   matrixArea_ = squareMetres;
   airFlowValid_ = false;
   heatValid_ = false;
 }
 
-// Width and height keep the area in step but, unlike the area's own setter, leave the
-// results alone; every solve is preceded by the circuit setting AirSpeed and TInPrimary,
-// which marks both solutions stale anyway.
-void CDuctedHeatExchanger::SetMatrixWidth(double metres) {
-  matrixWidth_ = metres;
-  matrixArea_ = matrixWidth_ * matrixHeight_;
-}
-
-void CDuctedHeatExchanger::SetMatrixHeight(double metres) {
-  matrixHeight_ = metres;
-  matrixArea_ = matrixWidth_ * matrixHeight_;
-}
-
 void CDuctedHeatExchanger::SetVKQFilenameCar(const std::string& name) {
   vkqFilenameCar_ = name;
   // Only the car matrix's heat transfer and loss coefficients are kept; its pressure
   // curve is the model matrix's business.
-  Table2D unusedPressure;
-  LoadMatrix(name, heatTransferTable_, unusedPressure, coefficientTable_);
+  LoadMatrix(name, &heatTransferTable_, nullptr, &coefficientTable_);
   airFlowValid_ = false;
   heatValid_ = false;
 }
@@ -165,9 +126,7 @@ void CDuctedHeatExchanger::SetVKQFilenameCar(const std::string& name) {
 void CDuctedHeatExchanger::SetModelVKQFilename(const std::string& name) {
   modelVkqFilename_ = name;
   // Only the model matrix's pressure curve is kept.
-  Table2D unusedHeatTransfer;
-  Table2D unusedCoefficients;
-  LoadMatrix(name, unusedHeatTransfer, pressureTable_, unusedCoefficients);
+  LoadMatrix(name, nullptr, &pressureTable_, nullptr);
   airFlowValid_ = false;
   heatValid_ = false;
 }
@@ -447,19 +406,6 @@ void CDuctedHeatExchanger::ValidityChecks(std::string& messages) const {
   if (specificHeatCapacityPrimary_ <= 0) fail("Specific heat capacity of hot fluid must be greater than 0");
 }
 
-bool CDuctedHeatExchanger::IsValid(std::string& messages) {
-  messages.clear();
-  try {
-    ValidityChecks(messages);
-  } catch (const std::exception&) {
-    // A table that was never loaded cannot be scanned; the remaining checks are skipped.
-    messages += kValidityTestError;
-    messages += kCrLf;
-    return false;
-  }
-  return messages.empty();
-}
-
 void CDuctedHeatExchanger::GetPrintData(std::string& text) {
   try {
     AddLine(text, "\t" + name_ + ":");
@@ -467,8 +413,7 @@ void CDuctedHeatExchanger::GetPrintData(std::string& text) {
     AddLine(text, "\t\tCar data:");
     AddLine(text, "\t\t\tMatrix data file = " + vkqFilenameCar_);
     AddLine(text, "\t\t\tAngle = " + FormatGeneral(angle_) + " [deg]");
-    AddLine(text, "\t\t\tMatrix height = " + FormatGeneral(matrixHeight_ * 1000) + " [mm]");
-    AddLine(text, "\t\t\tMatrix width = " + FormatGeneral(matrixWidth_ * 1000) + " [mm]");
+    AddMatrixSizeLines(text);
     AddLine(text, "\t\tModel data:");
     AddLine(text, "\t\t\tTunnel velocity = " + FormatGeneral(modelAirSpeed_) + " [m/s]");
     AddLine(text, "\t\t\tTunnel air temperature = " + FormatGeneral(modelAirTemperature_) + " [deg C]");
@@ -534,28 +479,26 @@ void CDuctedHeatExchanger::Draw(DrawingSurface& target, float x, float y, float 
 void CDuctedHeatExchanger::WriteData(const std::string& fileName, const std::string& section) {
   try {
     CDataFile store;
-    store.InitialiseStore("", {});
-    store.SetValue(section + ":FILEVERSION", kVersion);
-    store.SetValue(section + ":DESCRIPTION", description_);
+    StartBlock(store, section);
+    store.SetValue(section + kTagDescription, description_);
     store.SetValue(section + ":AIRSPEED", airSpeed_);
     store.SetValue(section + ":ANGLE", angle_);
-    store.SetValue(section + ":COOLANT TYPE PRIME", coolantTypePrimary_);
-    store.SetValue(section + ":KEY", key_);
+    store.SetValue(section + kTagCoolantTypePrimary, coolantTypePrimary_);
+    store.SetValue(section + kTagKey, key_);
     store.SetValue(section + ":MASS FLOW PRIME", massFlowPrimary_);
-    store.SetValue(section + ":MATRIX HEIGHT", matrixHeight_);
-    store.SetValue(section + ":MATRIX WIDTH", matrixWidth_);
+    store.SetValue(section + kTagMatrixHeight, matrixHeight_);
+    store.SetValue(section + kTagMatrixWidth, matrixWidth_);
     store.SetValue(section + ":MODEL AIR SPEED", modelAirSpeed_);
     store.SetValue(section + ":MODEL AIR TEMPERATURE", modelAirTemperature_);
     store.SetValue(section + ":MODEL PRESSURE BACK", modelPressureBack_);
     store.SetValue(section + ":MODEL PRESSURE FRONT", modelPressureFront_);
     store.SetValue(section + ":MODEL PRESSURE FRONT BLANKED", modelPressureFrontBlanked_);
     store.SetValue(section + ":MODEL VKQ FILENAME", modelVkqFilename_);
-    store.SetValue(section + ":NAME", name_);
+    store.SetValue(section + kTagName, name_);
     store.SetValue(section + ":T IN COLD", tInSecondary_);
     store.SetValue(section + ":T IN HOT", tInPrimary_);
     store.SetValue(section + ":VKQ FILENAME CAR", vkqFilenameCar_);
-    store.SaveFile(fileName, true);
-    channels_->WriteData(fileName, section);
+    FinishBlock(store, fileName, section);
   } catch (...) {
     PassOnAs("CDuctedHeatExchange.WriteData");
   }
@@ -564,24 +507,16 @@ void CDuctedHeatExchanger::WriteData(const std::string& fileName, const std::str
 void CDuctedHeatExchanger::ReadData(const std::string& fileName, const std::string& section) {
   try {
     CDataFile store;
-    store.InitialiseStore("", {});
-    store.LoadFile(fileName);
-    CheckBlockVersion(store, section, fileName, kVersion);
-    SetDescription(store.GetText(section + ":DESCRIPTION"));
+    ReadSharedTags(store, fileName, section);
     SetAirSpeed(store.GetNumber(section + ":AIRSPEED"));
     SetAngle(store.GetNumber(section + ":ANGLE"));
-    SetCoolantTypePrimary(store.GetInt16(section + ":COOLANT TYPE PRIME"));
-    SetKey(store.GetText(section + ":KEY"));
     SetMassFlowPrimary(store.GetNumber(section + ":MASS FLOW PRIME"));
-    SetMatrixHeight(store.GetNumber(section + ":MATRIX HEIGHT"));
-    SetMatrixWidth(store.GetNumber(section + ":MATRIX WIDTH"));
     SetModelAirSpeed(store.GetNumber(section + ":MODEL AIR SPEED"));
     SetModelAirTemperature(store.GetNumber(section + ":MODEL AIR TEMPERATURE"));
     SetModelPressureBack(store.GetNumber(section + ":MODEL PRESSURE BACK"));
     SetModelPressureFront(store.GetNumber(section + ":MODEL PRESSURE FRONT"));
     SetModelPressureFrontBlanked(store.GetNumber(section + ":MODEL PRESSURE FRONT BLANKED"));
     SetModelVKQFilename(store.GetText(section + ":MODEL VKQ FILENAME"));
-    SetName(store.GetText(section + ":NAME"));
     SetTInSecondary(store.GetNumber(section + ":T IN COLD"));
     SetTInPrimary(store.GetNumber(section + ":T IN HOT"));
     SetVKQFilenameCar(store.GetText(section + ":VKQ FILENAME CAR"));

@@ -17,13 +17,13 @@
 #include <typeinfo>
 #include <string>
 
-#include "model/element.h"
 #include "model/extrapolation.h"
+#include "model/matrix_heat_exchanger.h"
 #include "numerics/checked.h"
 
 namespace ox {
 
-class CDuctedHeatExchanger : public CElement {
+class CDuctedHeatExchanger : public CMatrixHeatExchanger {
  public:
   CDuctedHeatExchanger* AsDucted() override { return this; }
   static constexpr const char* kVersion = "C DHE 1.0";
@@ -42,20 +42,13 @@ class CDuctedHeatExchanger : public CElement {
   void SetTInPrimary(double celsius) override;
   double MassFlowPrimary() const override { return massFlowPrimary_; }
   void SetMassFlowPrimary(double kgPerS) override;
-  // 1 water, 2 oil: takes CpWater / CpOil from the options; other codes keep the cp.
-  int32_t CoolantTypePrimary() const override { return coolantTypePrimary_; }
-  void SetCoolantTypePrimary(int32_t type) override;
-  double SpecificHeatCapacityPrimary() const { return specificHeatCapacityPrimary_; }  // kJ/kg.C
+  // The coolant type (CMatrixHeatExchanger) sets the specific heat capacity; so can this.
   void SetSpecificHeatCapacityPrimary(double cp);
 
   // --- Car matrix ---
   double Angle() const { return angle_; }  // degrees from normal to the car centreline, 0..90
   void SetAngle(double degrees);
-  double MatrixWidth() const { return matrixWidth_; }  // m
-  void SetMatrixWidth(double metres);                   // area = width x height
-  double MatrixHeight() const { return matrixHeight_; }
-  void SetMatrixHeight(double metres);
-  double MatrixArea() const { return matrixArea_; }  // m2
+  // Width and height (CMatrixHeatExchanger) set the area; so can this, on its own.
   void SetMatrixArea(double squareMetres);
   // Matrix file names without folder and extension; setting one loads the file.
   const std::string& VKQFilenameCar() const { return vkqFilenameCar_; }
@@ -104,7 +97,6 @@ class CDuctedHeatExchanger : public CElement {
 
   // --- Extrapolated data: the model pressure drop, the car loss coefficient and the car
   // heat transfer lookups of the latest solutions ---
-  uint8_t ExtrapolationMask() const override { return clamps_.Mask(); }
   std::vector<std::string> Extrapolation() const override;
   std::vector<std::string> ExtrapolationOf(uint8_t mask) const override;
 
@@ -117,7 +109,6 @@ class CDuctedHeatExchanger : public CElement {
     return typeid(*this) == typeid(CDuctedHeatExchanger) ? std::make_unique<CDuctedHeatExchanger>(*this) : nullptr;
   }
   void TakeSweepState(const CElement& copy) override { *this = dynamic_cast<const CDuctedHeatExchanger&>(copy); }
-  bool IsValid(std::string& messages) override;
   void GetPrintData(std::string& text) override;
   void Draw(DrawingSurface& target, float x, float y, float size) override;
   void ReadData(const std::string& fileName, const std::string& section) override;
@@ -129,17 +120,18 @@ class CDuctedHeatExchanger : public CElement {
   // Beep and mark the solution failed, for the error number that failed it.
   void FailAirFlow(int errorNumber);
   void FailHeat(int errorNumber);
-  void ValidityChecks(std::string& messages) const;
+  void ValidityChecks(std::string& messages) const override;
+  const char* BlockVersion() const override { return kVersion; }
+  void CoolantTypeChanged() override { heatValid_ = false; }
+  // Width and height keep the area in step but leave the results alone; every solve is
+  // preceded by the circuit setting AirSpeed and TInPrimary, which marks both solutions
+  // stale anyway.
+  void MatrixSizeChanged() override {}
 
-  int32_t coolantTypePrimary_ = 0;
-  double specificHeatCapacityPrimary_ = 0;
   double massFlowPrimary_ = 0;
   double tInPrimary_ = 0;
   double tInSecondary_ = 0;
   double airSpeed_ = 0;
-  double matrixWidth_ = 0;
-  double matrixHeight_ = 0;
-  double matrixArea_ = 0;
   double angle_ = 0;
   std::string vkqFilenameCar_;
   std::string modelVkqFilename_;
@@ -169,7 +161,6 @@ class CDuctedHeatExchanger : public CElement {
   // while it is the solved one (SetAirSpeed keeps it for the same inputs).
   bool airFlowReusable_ = false;
   double solvedAirSpeed_ = 0, solvedTInSecondary_ = 0, solvedMatrixArea_ = 0;
-  ClampRecord clamps_;  // of the lookups behind the stored results
 };
 
 }  // namespace ox

@@ -17,17 +17,6 @@ namespace {
 // reference density as the air density makes the lookup's density correction vanish.
 constexpr double kReferenceDensity = 1.225;
 
-void AddLine(std::string& text, const std::string& line) {
-  text += line;
-  text += kCrLf;
-}
-
-double CpOf(int32_t type, double current) {
-  if (type == kCoolantWater) return Options().CpWater;
-  if (type == kCoolantOil) return Options().CpOil;
-  return current;
-}
-
 }  // namespace
 
 CIntercooledHeatExchanger::CIntercooledHeatExchanger() {
@@ -38,15 +27,9 @@ CIntercooledHeatExchanger::CIntercooledHeatExchanger() {
   SetCoolantTypeSecondary(kCoolantOil);
 }
 
-void CIntercooledHeatExchanger::SetCoolantTypePrimary(int32_t type) {
-  coolantTypePrimary_ = type;
-  specificHeatCapacityPrimary_ = CpOf(type, specificHeatCapacityPrimary_);
-  resultsValid_ = false;
-}
-
 void CIntercooledHeatExchanger::SetCoolantTypeSecondary(int32_t type) {
   coolantTypeSecondary_ = type;
-  specificHeatCapacitySecondary_ = CpOf(type, specificHeatCapacitySecondary_);
+  specificHeatCapacitySecondary_ = SpecificHeatOf(type, specificHeatCapacitySecondary_);
   resultsValid_ = false;
 }
 
@@ -64,29 +47,10 @@ void CIntercooledHeatExchanger::SetTInPrimary(double celsius) {
   resultsValid_ = false;
 }
 
-void CIntercooledHeatExchanger::SetMatrixWidth(double metres) {
-  matrixWidth_ = metres;
-  matrixArea_ = matrixWidth_ * matrixHeight_;
-  resultsValid_ = false;
-}
-
-void CIntercooledHeatExchanger::SetMatrixHeight(double metres) {
-  matrixHeight_ = metres;
-  matrixArea_ = matrixWidth_ * matrixHeight_;
-  resultsValid_ = false;
-}
-
 void CIntercooledHeatExchanger::SetVKQFilename(const std::string& name) {
   vkqFilename_ = name;
   // Only the heat transfer table is used; the pressure drop data of the file are not.
-  if (NoMatrixSelected(name)) {
-    // No file chosen: nothing to load and nothing to report; the validation says so.
-    heatTransferTable_ = Table2D();
-  } else {
-    Table2D unusedPressure;
-    Table2D unusedCoefficients;
-    LoadMatrixFile(MatrixFilePath(name), heatTransferTable_, unusedPressure, unusedCoefficients);
-  }
+  LoadMatrix(name, &heatTransferTable_, nullptr, nullptr);
   resultsValid_ = false;
 }
 
@@ -219,19 +183,6 @@ void CIntercooledHeatExchanger::ValidityChecks(std::string& messages) const {
     fail("Heat rejection to coolant must be greater than 0");
 }
 
-bool CIntercooledHeatExchanger::IsValid(std::string& messages) {
-  messages.clear();
-  try {
-    ValidityChecks(messages);
-  } catch (const std::exception&) {
-    // A table that was never loaded cannot be scanned; the remaining checks are skipped.
-    messages += kValidityTestError;
-    messages += kCrLf;
-    return false;
-  }
-  return messages.empty();
-}
-
 void CIntercooledHeatExchanger::GetPrintData(std::string& text) {
   try {
     AddLine(text, "\t" + name_ + ":");
@@ -239,8 +190,7 @@ void CIntercooledHeatExchanger::GetPrintData(std::string& text) {
     AddLine(text, "\t\tCar data:");
     AddLine(text, "\t\t\tMatrix data file = " + vkqFilename_);
     AddLine(text, "\t\t\tIntercooling fluid flow rate = " + FormatGeneral(massFlowSecondary_) + " [kg/s]");
-    AddLine(text, "\t\t\tMatrix height = " + FormatGeneral(matrixHeight_ * 1000) + " [mm]");
-    AddLine(text, "\t\t\tMatrix width = " + FormatGeneral(matrixWidth_ * 1000) + " [mm]");
+    AddMatrixSizeLines(text);
     AddLine(text, "\t\tHeat rejection to coolant = " + FormatGeneral(heatRejection_) + " [kW]");
     if (coolantTypeSecondary_ == kCoolantOil) AddLine(text, "\t\tIntercooling fluid = Oil");
     else if (coolantTypeSecondary_ == kCoolantWater) AddLine(text, "\t\tIntercooling fluid = Water");
@@ -300,21 +250,19 @@ void CIntercooledHeatExchanger::Draw(DrawingSurface& target, float x, float y, f
 void CIntercooledHeatExchanger::WriteData(const std::string& fileName, const std::string& section) {
   try {
     CDataFile store;
-    store.InitialiseStore("", {});
-    store.SetValue(section + ":FILEVERSION", kVersion);
-    store.SetValue(section + ":COOLANT TYPE PRIME", coolantTypePrimary_);
+    StartBlock(store, section);
+    store.SetValue(section + kTagCoolantTypePrimary, coolantTypePrimary_);
     store.SetValue(section + ":COOLANT TYPE SECOND", coolantTypeSecondary_);
-    store.SetValue(section + ":DESCRIPTION", description_);
+    store.SetValue(section + kTagDescription, description_);
     store.SetValue(section + ":HEAT REJECTION", heatRejection_);
     store.SetValue(section + ":VKQ FILENAME", vkqFilename_);
-    store.SetValue(section + ":KEY", key_);
+    store.SetValue(section + kTagKey, key_);
     store.SetValue(section + ":MASS FLOW RATE PRIME", massFlowPrimary_);
     store.SetValue(section + ":MASS FLOW RATE SECOND", massFlowSecondary_);
-    store.SetValue(section + ":MATRIX HEIGHT", matrixHeight_);
-    store.SetValue(section + ":MATRIX WIDTH", matrixWidth_);
-    store.SetValue(section + ":NAME", name_);
-    store.SaveFile(fileName, true);
-    channels_->WriteData(fileName, section);
+    store.SetValue(section + kTagMatrixHeight, matrixHeight_);
+    store.SetValue(section + kTagMatrixWidth, matrixWidth_);
+    store.SetValue(section + kTagName, name_);
+    FinishBlock(store, fileName, section);
   } catch (...) {
     PassOnAs("CIntercooledHeatExchanger.WriteData");
   }
@@ -323,20 +271,12 @@ void CIntercooledHeatExchanger::WriteData(const std::string& fileName, const std
 void CIntercooledHeatExchanger::ReadData(const std::string& fileName, const std::string& section) {
   try {
     CDataFile store;
-    store.InitialiseStore("", {});
-    store.LoadFile(fileName);
-    CheckBlockVersion(store, section, fileName, kVersion);
-    SetCoolantTypePrimary(store.GetInt16(section + ":COOLANT TYPE PRIME"));
+    ReadSharedTags(store, fileName, section);
     SetCoolantTypeSecondary(store.GetInt16(section + ":COOLANT TYPE SECOND"));
-    SetDescription(store.GetText(section + ":DESCRIPTION"));
     SetHeatRejection(store.GetNumber(section + ":HEAT REJECTION"));
     SetVKQFilename(store.GetText(section + ":VKQ FILENAME"));
-    SetKey(store.GetText(section + ":KEY"));
     SetMassFlowPrimary(store.GetNumber(section + ":MASS FLOW RATE PRIME"));
     SetMassFlowSecondary(store.GetNumber(section + ":MASS FLOW RATE SECOND"));
-    SetMatrixHeight(store.GetNumber(section + ":MATRIX HEIGHT"));
-    SetMatrixWidth(store.GetNumber(section + ":MATRIX WIDTH"));
-    SetName(store.GetText(section + ":NAME"));
     channels_->ReadData(fileName, section);
   } catch (...) {
     PassOnAs("CIntercooledHeatExchanger.ReadData");

@@ -12,13 +12,13 @@
 #include <typeinfo>
 #include <string>
 
-#include "model/element.h"
 #include "model/extrapolation.h"
+#include "model/matrix_heat_exchanger.h"
 #include "numerics/checked.h"
 
 namespace ox {
 
-class CIntercooledHeatExchanger : public CElement {
+class CIntercooledHeatExchanger : public CMatrixHeatExchanger {
  public:
   static constexpr const char* kVersion = "C INTERCOOLER 1.0";
 
@@ -27,12 +27,10 @@ class CIntercooledHeatExchanger : public CElement {
 
   const char* ClassName() const override { return "CIntercooledHeatExchanger"; }
 
-  // 1 water, 2 oil: each sets its specific heat capacity from the options at that moment.
-  int32_t CoolantTypePrimary() const override { return coolantTypePrimary_; }
-  void SetCoolantTypePrimary(int32_t type) override;
+  // 1 water, 2 oil: sets the intercooling fluid's specific heat capacity from the options
+  // at that moment, as the coolant type (CMatrixHeatExchanger) does the coolant's.
   int32_t CoolantTypeSecondary() const { return coolantTypeSecondary_; }
   void SetCoolantTypeSecondary(int32_t type);
-  double SpecificHeatCapacityPrimary() const { return specificHeatCapacityPrimary_; }      // kJ/kg.C
   double SpecificHeatCapacitySecondary() const { return specificHeatCapacitySecondary_; }  // kJ/kg.C
 
   // The mass flows do not mark the results stale (the circuit sets TInPrimary anyway).
@@ -45,11 +43,6 @@ class CIntercooledHeatExchanger : public CElement {
   double TInPrimary() const override { return tInPrimary_; }
   void SetTInPrimary(double celsius) override;
 
-  double MatrixWidth() const { return matrixWidth_; }  // m
-  void SetMatrixWidth(double metres);                   // area = width x height
-  double MatrixHeight() const { return matrixHeight_; }
-  void SetMatrixHeight(double metres);
-  double MatrixArea() const { return matrixArea_; }  // m2
   // Matrix file name without folder and extension; setting it loads the file.
   const std::string& VKQFilename() const { return vkqFilename_; }
   void SetVKQFilename(const std::string& name);
@@ -66,7 +59,6 @@ class CIntercooledHeatExchanger : public CElement {
   const Table2D& HeatTransferTable() const { return heatTransferTable_; }
 
   // Extrapolated data: the heat transfer lookup of the latest solution.
-  uint8_t ExtrapolationMask() const override { return clamps_.Mask(); }
   std::vector<std::string> Extrapolation() const override;
   std::vector<std::string> ExtrapolationOf(uint8_t mask) const override;
 
@@ -78,7 +70,6 @@ class CIntercooledHeatExchanger : public CElement {
     return typeid(*this) == typeid(CIntercooledHeatExchanger) ? std::make_unique<CIntercooledHeatExchanger>(*this) : nullptr;
   }
   void TakeSweepState(const CElement& copy) override { *this = dynamic_cast<const CIntercooledHeatExchanger&>(copy); }
-  bool IsValid(std::string& messages) override;
   void GetPrintData(std::string& text) override;
   void Draw(DrawingSurface& target, float x, float y, float size) override;
   void ReadData(const std::string& fileName, const std::string& section) override;
@@ -87,19 +78,17 @@ class CIntercooledHeatExchanger : public CElement {
  private:
   void Solve();
   void Fail(int errorNumber);  // beeps and marks the solution failed
-  void ValidityChecks(std::string& messages) const;
+  void ValidityChecks(std::string& messages) const override;
+  const char* BlockVersion() const override { return kVersion; }
+  void CoolantTypeChanged() override { resultsValid_ = false; }
+  void MatrixSizeChanged() override { resultsValid_ = false; }
 
-  int32_t coolantTypePrimary_ = 0;
   int32_t coolantTypeSecondary_ = 0;
-  double specificHeatCapacityPrimary_ = 0;
   double specificHeatCapacitySecondary_ = 0;
   double massFlowPrimary_ = 0;
   double massFlowSecondary_ = 0;
   double heatRejection_ = 0;
   double tInPrimary_ = 0;
-  double matrixWidth_ = 0;
-  double matrixHeight_ = 0;
-  double matrixArea_ = 0;
   std::string vkqFilename_;
   // Rows intercooling fluid flow, columns circuit coolant flow, values kW/C.m2.
   Table2D heatTransferTable_;
@@ -109,7 +98,6 @@ class CIntercooledHeatExchanger : public CElement {
   double tInSecondary_ = 0;
   double tOutSecondary_ = 0;
   bool resultsValid_ = false;
-  ClampRecord clamps_;  // of the lookup behind the stored coefficient
 };
 
 }  // namespace ox

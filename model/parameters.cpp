@@ -34,10 +34,10 @@ int16_t ToCount(double value) {
   return static_cast<int16_t>(rounded);
 }
 
-// A property of an element given by its getter and setter members.
-template <class T>
+// A property of an element given by its getter and setter members (of its class or a base).
+template <class T, class B>
 void Member(std::vector<Slot>& slots, const std::string& prefix, T& object, const char* name, const char* unit,
-            double (T::*get)() const, void (T::*set)(double)) {
+            double (B::*get)() const, void (B::*set)(double)) {
   slots.push_back({prefix + name, unit, [&object, get] { return (object.*get)(); },
                    [&object, set](double v) { (object.*set)(v); }});
 }

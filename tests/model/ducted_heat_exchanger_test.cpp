@@ -87,34 +87,14 @@ TEST(DuctedHeatExchangerCreation, StartsEmptyWithItsEightChannels) {
   }
 }
 
-TEST(DuctedHeatExchangerCreation, WidthAndHeightKeepTheAreaInStep) {
-  CDuctedHeatExchanger widthFirst;
-  widthFirst.SetMatrixWidth(0.5);
-  widthFirst.SetMatrixHeight(0.4);
-  EXPECT_DOUBLE_EQ(widthFirst.MatrixArea(), 0.2);
-
-  CDuctedHeatExchanger heightFirst;
-  heightFirst.SetMatrixHeight(0.4);
-  EXPECT_EQ(heightFirst.MatrixArea(), 0);
-  heightFirst.SetMatrixWidth(0.5);
-  EXPECT_DOUBLE_EQ(heightFirst.MatrixArea(), 0.2);
-
-  // The area can also be set on its own (a clone does so before width and height).
-  heightFirst.SetMatrixArea(0.3);
-  EXPECT_EQ(heightFirst.MatrixArea(), 0.3);
-}
-
-TEST(DuctedHeatExchangerCreation, CoolantTypeTakesTheOptionsSpecificHeat) {
-  ox::Options().CpWater = 4.1;
-  ox::Options().CpOil = 2.05;
+// Width, height and coolant type: tests/model/matrix_heat_exchanger_test.cpp.
+TEST(DuctedHeatExchangerCreation, TheAreaCanBeSetOnItsOwn) {
+  // A clone sets it before width and height.
   CDuctedHeatExchanger dhe;
-  dhe.SetCoolantTypePrimary(ox::kCoolantWater);
-  EXPECT_EQ(dhe.SpecificHeatCapacityPrimary(), 4.1);
-  dhe.SetCoolantTypePrimary(ox::kCoolantOil);
-  EXPECT_EQ(dhe.SpecificHeatCapacityPrimary(), 2.05);
-  dhe.SetCoolantTypePrimary(3);
-  EXPECT_EQ(dhe.CoolantTypePrimary(), 3);
-  EXPECT_EQ(dhe.SpecificHeatCapacityPrimary(), 2.05);
+  dhe.SetMatrixWidth(0.5);
+  dhe.SetMatrixHeight(0.4);
+  dhe.SetMatrixArea(0.3);
+  EXPECT_EQ(dhe.MatrixArea(), 0.3);
 }
 
 TEST_F(DuctedHeatExchangerTest, EachSetterMarksStaleWhatItFeeds) {
