@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <ostream>
 #include <optional>
 #include <random>
@@ -104,6 +105,12 @@ class GridWriter {
     return mark_ + std::to_string(grids_.size() - 1);
   }
 
+  // The same for a grid of flags made for the report, kept here until it is written.
+  Json Placeholder(FlagGrid&& flags) {
+    owned_.push_back(std::move(flags));
+    return Placeholder(owned_.back());
+  }
+
   // The same for a grid of small codes, written as whole numbers.
   Json CodePlaceholder(const FlagGrid& codes) {
     grids_.push_back({nullptr, &codes, true});
@@ -141,6 +148,7 @@ class GridWriter {
     bool codes;  // flags written as numbers, not booleans
   };
   std::vector<Stand> grids_;
+  std::deque<FlagGrid> owned_;  // a deque: the grids stay where they are as it grows
 
   // One line per speed, the values at each heat rejection on it. Formatting the numbers
   // is most of a large report's time, so the lines of a large grid are formatted in
@@ -253,6 +261,18 @@ Json FlagArray(const FlagGrid* grid, GridWriter& writer) {
   return writer.Placeholder(*grid);
 }
 
+// Where a duct's fan ran in the sweep: at the speeds its rule runs it, where the circuit
+// had a solution.
+Json FanOnArray(const DuctFan& fan, const CCoolingSystem& doc, int circuitIndex, GridWriter& writer) {
+  const FlagGrid* failed = doc.FailedGrid(circuitIndex);
+  if (!failed || failed->Speeds() == 0 || failed->Heats() == 0) return Json::array();
+  const GridAxes axes = CircuitAxes(doc, circuitIndex);
+  FlagGrid on(failed->Speeds(), failed->Heats());
+  for (int i = 0; i < on.Speeds() && i < static_cast<int>(axes.speeds.size()); ++i)
+    for (int j = 0; j < on.Heats(); ++j) on.At(i, j) = fan.RunsAt(axes.speeds[static_cast<std::size_t>(i)]) && !failed->At(i, j);
+  return writer.Placeholder(std::move(on));
+}
+
 std::string Joined(const std::vector<std::string>& parts) {
   std::string text;
   for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
@@ -290,6 +310,7 @@ Json SummaryObject(const CircuitLimits& limits) {
                                                     limits.holdingSpeedFullHeat.value_or(0));
   summary["drag"] = limits.drag;
   summary["drag_power"] = limits.dragPower;
+  if (limits.fans) summary["fan_power"] = limits.fanPower;
   summary["holds"] = d.Holds();
   return summary;
 }
@@ -518,6 +539,11 @@ void WriteJsonReport(std::ostream& out, const RunRecord& run, CCoolingSystem& do
       e["range"] = RangeObject(doc.RangeData(), circuitIndex, position, *element, writer);
       e["extrapolated"] = element->Extrapolation();
       e["range_extrapolated"] = FlagArray(doc.ExtrapolatedGrid(circuitIndex, position), writer);
+      if (const auto* duct = dynamic_cast<const CDuctedHeatExchanger*>(element.get()); duct && duct->Fan()) {
+        e["fan_on"] = duct->FanOn();
+        e["fan_power"] = duct->FanPower();
+        e["range_fan_on"] = FanOnArray(*duct->Fan(), doc, circuitIndex, writer);
+      }
       AddChannels(e, *element);
       elements.push_back(std::move(e));
     }

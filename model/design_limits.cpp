@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "model/ducted_heat_exchanger.h"
 #include "model/engine_circuit.h"
 #include "numerics/error.h"
 #include "numerics/numtext.h"
@@ -107,7 +108,8 @@ bool CircuitLimits::operator==(const CircuitLimits& other) const {
   return limit == other.limit && same(hottest, other.hottest) && same(margin, other.margin) &&
          same(ambientLimit, other.ambientLimit) && ambientMarks == other.ambientMarks &&
          sameFigures(design, other.design) && holdingSpeedFullHeat == other.holdingSpeedFullHeat &&
-         drag == other.drag && dragPower == other.dragPower;
+         drag == other.drag && dragPower == other.dragPower && fans == other.fans &&
+         fansOnAtDesign == other.fansOnAtDesign && fanPower == other.fanPower;
 }
 
 std::string OneDecimal(double value) { return FormatNumber(value, "0.0"); }
@@ -131,6 +133,9 @@ std::vector<std::string> LimitSummaryLines(const CircuitLimits& limits, double t
     lines.push_back("Full heat: " + HoldingFlagText(limits.holding.back().flag));
   lines.push_back("Cooling drag " + FormatNumber(limits.drag, "0") + " N, " + OneDecimal(limits.dragPower) + " kW at " +
                   FormatGeneral(topSpeed) + " m/s");
+  if (limits.fans)
+    lines.push_back(limits.fansOnAtDesign ? "Fans " + OneDecimal(limits.fanPower) + " kW at the design point"
+                                          : std::string("Fans off at the design point"));
   return lines;
 }
 
@@ -375,6 +380,13 @@ bool ComputeLimits(std::vector<LimitSweep>& sweeps, int threads, const std::func
     const std::size_t last = rows - 1, top = columns - 1;
     for (const RangeGrid* grid : sweep.drag) out.drag += (*grid)[last][top];
     out.dragPower = out.drag * sweep.topSpeed / 1000;
+    out.fans = !sweep.fans.empty();
+    const bool designSolved = !(sweep.failed && sweep.failed->At(static_cast<int>(last), static_cast<int>(top)));
+    for (const LimitSweep::Fan& f : sweep.fans) {
+      if (!designSolved || !f.fan->RunsAt(sweep.speeds[last])) continue;
+      out.fansOnAtDesign = true;
+      out.fanPower += f.fan->Power((*f.velocity)[last][top] * f.area);
+    }
     out.design.hottest = out.hottest[last][top];
     out.design.solved = !std::isnan(out.design.hottest);
     if (!out.design.solved) out.design.hottest = 0;

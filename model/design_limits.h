@@ -20,6 +20,7 @@
 namespace ox {
 
 class CEngineCircuit;
+struct DuctFan;
 using RangeGrid = std::vector<std::vector<double>>;
 
 // The ambient air temperatures searched for the ambient limit: from this up to the limit.
@@ -80,6 +81,11 @@ struct CircuitLimits {
   std::optional<double> holdingSpeedFullHeat;  // m/s, where the full heat step holds
   double drag = 0;              // N, the ducted exchangers' at the design point
   double dragPower = 0;         // kW, that drag at the top speed
+  // The duct fans' part of the cost: their electrical power at the design point (kW, 0
+  // where none runs there); fans says whether the circuit has any.
+  bool fans = false;
+  bool fansOnAtDesign = false;
+  double fanPower = 0;
   bool operator==(const CircuitLimits&) const;
 };
 
@@ -150,6 +156,13 @@ struct LimitSweep {
   CEngineCircuit* circuit = nullptr;  // the document's, left untouched: copies are solved
   std::vector<const RangeGrid*> coolant;  // per element: its coolant outlet temperature grid
   std::vector<const RangeGrid*> drag;     // per ducted exchanger: its drag grid
+  // Per ducted exchanger with a fan: the fan, the matrix area and the face velocity grid.
+  struct Fan {
+    const DuctFan* fan;
+    double area;
+    const RangeGrid* velocity;
+  };
+  std::vector<Fan> fans;
   const FlagGrid* failed = nullptr;       // the points without a solution
   std::vector<double> speeds, heats;      // the grid's axes
   double ambient = 0;                     // the environment's air temperature

@@ -1,5 +1,6 @@
 #include "model/ducted_heat_exchanger.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <exception>
@@ -25,6 +26,42 @@ constexpr double kAirFlowTolerance = 0.001;
 constexpr double kPi = 3.1415926;
 
 }  // namespace
+
+double DuctFan::Rise(double flow, ClampReport* clamp) const {
+  if (clamp) *clamp = ClampReport{};
+  if (curve.empty()) return 0;
+  const auto held = [&](const FanPoint& end, ClampReport::Side side) {
+    if (clamp) {
+      clamp->row = side;
+      clamp->rowArg = flow;
+      clamp->rowEdge = end.flow;
+    }
+    return end.rise;
+  };
+  if (flow < curve.front().flow) return held(curve.front(), ClampReport::kBelow);
+  if (flow > curve.back().flow) return held(curve.back(), ClampReport::kAbove);
+  for (std::size_t i = 1; i < curve.size(); ++i) {
+    const FanPoint& a = curve[i - 1];
+    const FanPoint& b = curve[i];
+    if (flow > b.flow) continue;
+    const double span = b.flow - a.flow;
+    return span > 0 ? a.rise + (b.rise - a.rise) * (flow - a.flow) / span : b.rise;
+  }
+  return curve.back().rise;
+}
+
+std::string DuctFan::ModeText() const {
+  switch (mode) {
+    case kFanOff:
+      return "off";
+    case kFanAlwaysOn:
+      return "always on";
+    case kFanBelowSpeed:
+      return "on below " + FormatGeneral(switchSpeed) + " m/s";
+    default:
+      return "mode " + std::to_string(mode);
+  }
+}
 
 CDuctedHeatExchanger::CDuctedHeatExchanger() {
   channels_->Add("TOutPrimary", "TOutPrimary", "deg C", 80, 120, 2, 2);
@@ -79,6 +116,11 @@ void CDuctedHeatExchanger::SetModelPressureFrontBlanked(double pascals) {
 
 void CDuctedHeatExchanger::SetModelPressureBack(double pascals) {
   modelPressureBack_ = pascals;
+  airFlowValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetFan(std::optional<DuctFan> fan) {
+  fan_ = std::move(fan);
   airFlowValid_ = false;
 }
 
@@ -155,13 +197,17 @@ double CDuctedHeatExchanger::TOutSecondary() {
 //   (V / U)^2 (1 + C_in + K(V)) = R_m,
 // where C_in is the loss ahead of the matrix and R_m the model's duct coefficient.
 // Intermediates are held in single precision, as the matrix data themselves are.
+// A running fan adds its rise to the ram pressure (SolveFanDrivenVelocity).
 void CDuctedHeatExchanger::SolveAirFlow() {
   if (airFlowValid_) return;
+  fanOn_ = fan_ && fan_->RunsAt(airSpeed_);
+  fanPower_ = 0;
   try {
     std::string lookupStatus;
     ClampReport clamp;
     clamps_.Reset(LookupAxis::kModelDrop);
     clamps_.Reset(LookupAxis::kCarCoefficient);
+    clamps_.Reset(LookupAxis::kFanCurve);
     const float rhoModel = AirDensity(Sng(modelAirTemperature_));
     const float dpModel = Sng(modelPressureFront_ - modelPressureBack_);
     // A missing matrix file leaves its tables empty, and a grid of it fails at every
@@ -176,23 +222,29 @@ void CDuctedHeatExchanger::SolveAirFlow() {
     const float rModel =
         Sng(std::pow(Div(vModel, modelAirSpeed_), 2) * static_cast<double>(Sng(Sng(cIn + 1.0) + cModel)));
 
-    // Start from the model's velocity ratio applied to the car's speed.
-    faceVelocity_ = Finite(Div(vModel, modelAirSpeed_) * airSpeed_);
-
-    std::string status = kBisectionNotStarted;
     float k = 0;
-    for (;;) {
-      // The coefficient kept is that of the last velocity tried, and so is its record.
-      if (coefficientTable_.Empty()) return FailAirFlow(err::SubscriptOutOfRange);
-      k = Sng(InterpolateTable(Sng(faceVelocity_), coefficientTable_, lookupStatus, &clamp));
-      clamps_.TakeRow(LookupAxis::kCarCoefficient, clamp);
-      const float r = Sng(std::pow(Div(faceVelocity_, airSpeed_), 2) * static_cast<double>(Sng(Sng(cIn + 1.0) + k)));
-      const float residual = Sng(static_cast<double>(r) - rModel);
-      // The field takes the next guess even on the pass that converges: it ends one
-      // secant step beyond the velocity that met the tolerance.
-      NextGuessInterpolate(faceVelocity_, residual, status);
-      const float relative = DivF(std::fabs(residual), rModel);
-      if (relative <= static_cast<float>(kAirFlowTolerance)) break;
+    if (fanOn_) {
+      const std::optional<double> v = SolveFanDrivenVelocity(cIn, rModel, k);
+      if (!v) return;
+      faceVelocity_ = *v;
+    } else {
+      // Start from the model's velocity ratio applied to the car's speed.
+      faceVelocity_ = Finite(Div(vModel, modelAirSpeed_) * airSpeed_);
+
+      std::string status = kBisectionNotStarted;
+      for (;;) {
+        // The coefficient kept is that of the last velocity tried, and so is its record.
+        if (coefficientTable_.Empty()) return FailAirFlow(err::SubscriptOutOfRange);
+        k = Sng(InterpolateTable(Sng(faceVelocity_), coefficientTable_, lookupStatus, &clamp));
+        clamps_.TakeRow(LookupAxis::kCarCoefficient, clamp);
+        const float r = Sng(std::pow(Div(faceVelocity_, airSpeed_), 2) * static_cast<double>(Sng(Sng(cIn + 1.0) + k)));
+        const float residual = Sng(static_cast<double>(r) - rModel);
+        // The field takes the next guess even on the pass that converges: it ends one
+        // secant step beyond the velocity that met the tolerance.
+        NextGuessInterpolate(faceVelocity_, residual, status);
+        const float relative = DivF(std::fabs(residual), rModel);
+        if (relative <= static_cast<float>(kAirFlowTolerance)) break;
+      }
     }
 
     float rho = AirDensity(Sng(tInSecondary_));
@@ -202,7 +254,8 @@ void CDuctedHeatExchanger::SolveAirFlow() {
     const double theta = angle_ / 360 * 2 * kPi;
     drag_ = Finite(std::pow(faceVelocity_, 2) * (static_cast<double>(rho) * 0.5) * pressureDrop_ * matrixArea_ *
                    std::cos(theta));
-    velocityRatio_ = Finite(Div(faceVelocity_, airSpeed_) * 100);
+    // Standing still, only the fan moves the air: there is no ratio to the car's speed.
+    velocityRatio_ = fanOn_ && airSpeed_ == 0 ? 0 : Finite(Div(faceVelocity_, airSpeed_) * 100);
     airFlowValid_ = true;
     airFlowReusable_ = true;
     solvedAirSpeed_ = airSpeed_;
@@ -220,14 +273,72 @@ void CDuctedHeatExchanger::SolveAirFlow() {
   }
 }
 
+// The duct equation with a running fan, in the face velocity V:
+//   V^2 (1 + C_in + K(V)) = R_m U^2 + dp_f(V A) / (0.5 x 1.2),
+// the fan's rise at the matrix's volume flow scaled to the duct's air density, which then
+// cancels. The left side less the right is negative at V = 0 wherever the fan or the ram
+// pressure drives air at all; the root is bracketed by doubling an upper bound and found
+// by bisection, which needs no slope of the tabulated coefficient or the fan curve.
+std::optional<double> CDuctedHeatExchanger::SolveFanDrivenVelocity(double cIn, double rModel, float& k) {
+  constexpr double kHalfFanDensity = 0.5 * DuctFan::kDensity;
+  const double ram = rModel * airSpeed_ * airSpeed_;
+  std::string lookupStatus;
+  ClampReport carClamp, fanClamp;
+  const auto excess = [&](double v) {
+    k = Sng(InterpolateTable(Sng(v), coefficientTable_, lookupStatus, &carClamp));
+    const double rise = fan_->Rise(v * matrixArea_, &fanClamp);
+    return Finite(v * v * (1 + cIn + k) - ram - rise / kHalfFanDensity);
+  };
+  if (coefficientTable_.Empty()) {
+    FailAirFlow(err::SubscriptOutOfRange);
+    return std::nullopt;
+  }
+  if (!(matrixArea_ > 0)) {
+    FailAirFlow(err::DivisionByZero);
+    return std::nullopt;
+  }
+  if (excess(0) >= 0) {
+    // Nothing drives the air: the fan's rise at no flow does not even meet the ram's
+    // shortfall (or both are nil).
+    MarkSolveFailed(SolveFault::FanTooWeak);
+    Platform().Beep();
+    return std::nullopt;
+  }
+  double lo = 0;
+  double hi = std::max(1.0, std::fabs(airSpeed_));
+  // The losses grow with V^2 and the rise is held beyond the curve, so a bound is found
+  // unless the losses themselves are not positive.
+  constexpr int kMaxDoublings = 64;
+  for (int doublings = 0; excess(hi) <= 0; ++doublings) {
+    if (doublings == kMaxDoublings) {
+      FailAirFlow(err::Overflow);
+      return std::nullopt;
+    }
+    lo = hi;
+    hi *= 2;
+  }
+  // Halving down to the last representable step ends within about a hundred passes.
+  for (int pass = 0; pass < 200 && hi - lo > 1e-12 * hi; ++pass) {
+    const double mid = 0.5 * (lo + hi);
+    if (mid <= lo || mid >= hi) break;
+    (excess(mid) <= 0 ? lo : hi) = mid;
+  }
+  const double v = 0.5 * (lo + hi);
+  excess(v);  // the coefficient and the records of the velocity kept
+  clamps_.TakeRow(LookupAxis::kCarCoefficient, carClamp);
+  clamps_.TakeRow(LookupAxis::kFanCurve, fanClamp);
+  fanPower_ = Finite(fan_->Power(v * matrixArea_));
+  return v;
+}
+
 void CDuctedHeatExchanger::FailAirFlow(int number) {
-  MarkSolveFailed(airSpeed_ == 0 ? SolveFault::NoAirSpeed : FaultOfError(number));
+  MarkSolveFailed(airSpeed_ == 0 && !fanOn_ ? SolveFault::NoAirSpeed : FaultOfError(number));
   Platform().Beep();
 }
 
 void CDuctedHeatExchanger::FailHeat(int number) {
   MarkSolveFailed(specificHeatCapacityPrimary_ * massFlowPrimary_ == 0 ? SolveFault::NoCoolantFlow
-                  : airSpeed_ == 0                                  ? SolveFault::NoAirSpeed
+                  : airSpeed_ == 0 && !fanOn_                       ? SolveFault::NoAirSpeed
                                                                     : FaultOfError(number));
   Platform().Beep();
 }
@@ -272,6 +383,8 @@ void CDuctedHeatExchanger::SolveHeat() {
 void CDuctedHeatExchanger::ClearResults() {
   massFlowSecondary_ = faceVelocity_ = velocityRatio_ = pressureDrop_ = drag_ = 0;
   heatTransferCoeff_ = heatExchanged_ = tOutPrimary_ = tOutSecondary_ = 0;
+  fanOn_ = false;
+  fanPower_ = 0;
   airFlowValid_ = heatValid_ = airFlowReusable_ = false;
   clamps_.ResetAll();
 }
@@ -286,13 +399,15 @@ const AxisName kCoefficientName{"car pressure coefficient", "air face velocity",
 // The heat transfer table's velocities, and the lookup's argument, refer to 1.225 kg/m3.
 const AxisName kHeatRowName{"car heat transfer", "air face velocity (referred to 1.225 kg/m3)", "m/s"};
 const AxisName kHeatColName{"car heat transfer", "coolant flow", "kg/s"};
-const AxisName* const kAxisNames[kLookupAxes] = {&kModelDropName, &kCoefficientName, &kHeatRowName, &kHeatColName};
+const AxisName kFanName{"fan curve", "air volume flow", "m3/s"};
+const AxisName* const kAxisNames[kLookupAxes] = {&kModelDropName, &kCoefficientName, &kHeatRowName, &kHeatColName,
+                                                 &kFanName};
 
 }  // namespace
 
 std::vector<std::string> CDuctedHeatExchanger::Extrapolation() const { return ClampReasons(clamps_, kAxisNames); }
 
-std::vector<std::string> CDuctedHeatExchanger::ExtrapolationOf(uint8_t mask) const {
+std::vector<std::string> CDuctedHeatExchanger::ExtrapolationOf(ClampMask mask) const {
   std::vector<std::string> reasons;
   for (int a = 0; a < kLookupAxes; ++a) {
     const auto axis = static_cast<LookupAxis>(a);
@@ -315,6 +430,10 @@ std::vector<std::string> CDuctedHeatExchanger::ExtrapolationOf(uint8_t mask) con
             break;
           case LookupAxis::kHeatTransferCol:
             edge = TableEdge(heatTransferTable_, false, side);
+            break;
+          case LookupAxis::kFanCurve:
+            if (!fan_ || fan_->curve.empty()) throw OxError(err::SubscriptOutOfRange, "ExtrapolationOf", "no fan curve");
+            edge = side == ClampReport::kBelow ? fan_->curve.front().flow : fan_->curve.back().flow;
             break;
         }
       } catch (const OxError&) {
@@ -353,8 +472,34 @@ std::unique_ptr<CElement> CDuctedHeatExchanger::Clone() const {
   copy->SetTInSecondary(tInSecondary_);
   copy->SetTInPrimary(tInPrimary_);
   copy->SetVKQFilenameCar(vkqFilenameCar_);
+  copy->SetFan(fan_);
   return copy;
 }
+
+namespace {
+
+void FanChecks(const DuctFan& fan, std::string& messages) {
+  auto fail = [&messages](const char* text) {
+    messages += text;
+    messages += kCrLf;
+  };
+  bool numbers = true;
+  for (const FanPoint& p : fan.curve) numbers = numbers && std::isfinite(p.flow) && std::isfinite(p.rise);
+  if (!numbers) fail("Fan curve values must be numbers");
+  if (fan.curve.size() < 2) fail("The fan curve needs at least two points");
+  bool ascending = true;
+  for (std::size_t i = 1; i < fan.curve.size(); ++i) ascending = ascending && fan.curve[i].flow > fan.curve[i - 1].flow;
+  if (numbers && !ascending) fail("Fan curve flows must be ascending");
+  if (numbers && !fan.curve.empty() && fan.curve.front().flow < 0) fail("Fan curve flows must not be negative");
+  if (FiniteField(messages, "Fan efficiency", fan.efficiency) && !(fan.efficiency > 0 && fan.efficiency <= 1))
+    fail("Fan efficiency must be greater than 0 and not more than 1");
+  if (fan.mode < kFanOff || fan.mode > kFanBelowSpeed) fail("Fan mode must be off, always on or on below a speed");
+  if (FiniteField(messages, "Fan switch speed", fan.switchSpeed) && fan.mode == kFanBelowSpeed &&
+      !(fan.switchSpeed > 0))
+    fail("Fan switch speed must be greater than 0");
+}
+
+}  // namespace
 
 void CDuctedHeatExchanger::ValidityChecks(std::string& messages) const {
   auto fail = [&messages](const char* text) {
@@ -404,6 +549,7 @@ void CDuctedHeatExchanger::ValidityChecks(std::string& messages) const {
   if (tunnelTemperature && modelAirTemperature_ <= 0) fail("Tunnel air temperature must be greater than 0");
   if (tunnelSpeed && modelAirSpeed_ <= 0) fail("Tunnel velocity must be greater than 0");
   if (specificHeatCapacityPrimary_ <= 0) fail("Specific heat capacity of hot fluid must be greater than 0");
+  if (fan_) FanChecks(*fan_, messages);
 }
 
 void CDuctedHeatExchanger::GetPrintData(std::string& text) {
@@ -421,6 +567,17 @@ void CDuctedHeatExchanger::GetPrintData(std::string& text) {
     AddLine(text, "\t\t\tFront pressure = " + FormatNumber(modelPressureFront_, "0.0") + " [Pa]");
     AddLine(text, "\t\t\tRear pressure = " + FormatNumber(modelPressureBack_, "0.0") + " [Pa]");
     AddLine(text, "\t\t\tMatrix data file = " + modelVkqFilename_);
+    if (fan_) {
+      AddLine(text, "\t\tFan:");
+      std::string curve;
+      for (const FanPoint& p : fan_->curve)
+        curve += (curve.empty() ? "" : "; ") + FormatGeneral(p.flow) + " m3/s " + FormatGeneral(p.rise) + " Pa";
+      AddLine(text, "\t\t\tCurve = " + curve);
+      AddLine(text, "\t\t\tEfficiency = " + FormatGeneral(fan_->efficiency));
+      AddLine(text, "\t\t\tMode = " + fan_->ModeText());
+      AddLine(text, "\t\t\tAt the design point = " +
+                        (fanOn_ ? "on, " + FormatNumber(fanPower_, "0.00") + " [kW]" : std::string("off")));
+    }
   } catch (...) {
     PassOnAs("CDuctedHeatExchanger.GetPrintData");
   }
@@ -498,6 +655,21 @@ void CDuctedHeatExchanger::WriteData(const std::string& fileName, const std::str
     store.SetValue(section + ":T IN COLD", tInSecondary_);
     store.SetValue(section + ":T IN HOT", tInPrimary_);
     store.SetValue(section + ":VKQ FILENAME CAR", vkqFilenameCar_);
+    if (fan_) {
+      // As the matrix files store their tables: a row per point, [flow, pressure rise].
+      Table2D curve;
+      if (!fan_->curve.empty()) {
+        curve = Table2D(static_cast<int>(fan_->curve.size()) - 1, 1);
+        for (std::size_t i = 0; i < fan_->curve.size(); ++i) {
+          curve.At(static_cast<int>(i), 0) = fan_->curve[i].flow;
+          curve.At(static_cast<int>(i), 1) = fan_->curve[i].rise;
+        }
+      }
+      store.SetArray(section + kTagFanCurve, curve);
+      store.SetValue(section + kTagFanEfficiency, fan_->efficiency);
+      store.SetValue(section + kTagFanMode, fan_->mode);
+      store.SetValue(section + kTagFanSwitchSpeed, fan_->switchSpeed);
+    }
     FinishBlock(store, fileName, section);
   } catch (...) {
     PassOnAs("CDuctedHeatExchange.WriteData");
@@ -520,6 +692,17 @@ void CDuctedHeatExchanger::ReadData(const std::string& fileName, const std::stri
     SetTInSecondary(store.GetNumber(section + ":T IN COLD"));
     SetTInPrimary(store.GetNumber(section + ":T IN HOT"));
     SetVKQFilenameCar(store.GetText(section + ":VKQ FILENAME CAR"));
+    std::optional<DuctFan> fan;
+    if (store.HasKey(section + kTagFanCurve) || store.HasKey(section + kTagFanMode)) {
+      fan.emplace();
+      const Table2D curve = store.GetArray(section + kTagFanCurve);
+      for (int i = 0; !curve.Empty() && i <= curve.UBound1(); ++i)
+        fan->curve.push_back({curve.At(i, 0), curve.UBound2() >= 1 ? curve.At(i, 1) : 0});
+      fan->efficiency = store.GetNumber(section + kTagFanEfficiency, DuctFan::kDefaultEfficiency);
+      fan->mode = store.GetInt32(section + kTagFanMode);
+      fan->switchSpeed = store.GetNumber(section + kTagFanSwitchSpeed);
+    }
+    SetFan(std::move(fan));
     channels_->ReadData(fileName, section);
   } catch (...) {
     PassOnAs("CDuctedHeatExchange.ReadData");

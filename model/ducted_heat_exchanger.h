@@ -14,8 +14,10 @@
 // limit (OxError 10000) leaves the getters as an exception.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 #include <string>
+#include <vector>
 
 #include "model/extrapolation.h"
 #include "model/matrix_heat_exchanger.h"
@@ -23,10 +25,54 @@
 
 namespace ox {
 
+// One point of a fan curve: air volume flow through the matrix (m3/s) and the fan's
+// static pressure rise at that flow (Pa), at the reference density kDensity.
+struct FanPoint {
+  double flow = 0;
+  double rise = 0;
+  bool operator==(const FanPoint&) const = default;
+};
+
+// When a duct fan runs.
+enum FanMode : int32_t {
+  kFanOff = 0,
+  kFanAlwaysOn = 1,
+  kFanBelowSpeed = 2,  // while the car's air speed is below SwitchSpeed
+};
+
+// A fan in a ducted exchanger's duct. Its pressure rise adds to the ram pressure that
+// drives the air through the duct; at a given volume flow the rise scales with the air
+// density, so the duct equation holds it as rise / (0.5 x kDensity).
+struct DuctFan {
+  static constexpr double kDensity = 1.2;        // kg/m3 the curve refers to
+  static constexpr double kDefaultEfficiency = 0.35;
+  std::vector<FanPoint> curve;  // flows ascending, at least two points
+  double efficiency = kDefaultEfficiency;  // electrical power = rise x flow / efficiency
+  int32_t mode = kFanOff;
+  double switchSpeed = 0;  // m/s, for kFanBelowSpeed
+
+  bool RunsAt(double carSpeed) const {
+    return mode == kFanAlwaysOn || (mode == kFanBelowSpeed && carSpeed < switchSpeed);
+  }
+  // The pressure rise at a volume flow, linear between the points and held at the end
+  // values outside them (the report says on which side); 0 for an empty curve.
+  double Rise(double flow, ClampReport* clamp = nullptr) const;
+  // Electrical power at a volume flow, kW.
+  double Power(double flow) const { return Rise(flow) * flow / efficiency / 1000; }
+  // The mode in words: "off", "always on", "on below 15 m/s".
+  std::string ModeText() const;
+  bool operator==(const DuctFan&) const = default;
+};
+
 class CDuctedHeatExchanger : public CMatrixHeatExchanger {
  public:
   CDuctedHeatExchanger* AsDucted() override { return this; }
   static constexpr const char* kVersion = "C DHE 1.0";
+  // The fan's tags, written only for an exchanger with a fan.
+  static constexpr const char* kTagFanCurve = ":FAN CURVE";
+  static constexpr const char* kTagFanEfficiency = ":FAN EFFICIENCY";
+  static constexpr const char* kTagFanMode = ":FAN MODE";
+  static constexpr const char* kTagFanSwitchSpeed = ":FAN SWITCH SPEED";
 
   // Creates the eight output channels; every number 0, texts and tables empty.
   CDuctedHeatExchanger();
@@ -68,6 +114,14 @@ class CDuctedHeatExchanger : public CMatrixHeatExchanger {
   const std::string& ModelVKQFilename() const { return modelVkqFilename_; }
   void SetModelVKQFilename(const std::string& name);
 
+  // --- Fan ---
+  // The duct's fan; none by default. Setting it marks the air flow stale.
+  const std::optional<DuctFan>& Fan() const { return fan_; }
+  void SetFan(std::optional<DuctFan> fan);
+  // Whether the fan ran, and its electrical power (kW), in the stored air flow solution.
+  bool FanOn() const { return fanOn_; }
+  double FanPower() const { return fanPower_; }
+
   // --- Results ---
   // Air mass flow through the matrix, kg/s; runs the air flow solution when stale.
   double MassFlowSecondary();
@@ -98,7 +152,7 @@ class CDuctedHeatExchanger : public CMatrixHeatExchanger {
   // --- Extrapolated data: the model pressure drop, the car loss coefficient and the car
   // heat transfer lookups of the latest solutions ---
   std::vector<std::string> Extrapolation() const override;
-  std::vector<std::string> ExtrapolationOf(uint8_t mask) const override;
+  std::vector<std::string> ExtrapolationOf(ClampMask mask) const override;
 
   // --- Element contract ---
   // The clone shares this element's channel collection.
@@ -116,6 +170,10 @@ class CDuctedHeatExchanger : public CMatrixHeatExchanger {
 
  private:
   void SolveAirFlow();
+  // The duct equation with the fan's rise: answers the face velocity, leaving k the car
+  // matrix loss coefficient at it; fails the air flow (answering nullopt) where the fan
+  // and the ram pressure together cannot drive air through the duct.
+  std::optional<double> SolveFanDrivenVelocity(double cIn, double rModel, float& k);
   void SolveHeat();
   // Beep and mark the solution failed, for the error number that failed it.
   void FailAirFlow(int errorNumber);
@@ -140,6 +198,7 @@ class CDuctedHeatExchanger : public CMatrixHeatExchanger {
   double modelPressureFront_ = 0;
   double modelPressureFrontBlanked_ = 0;
   double modelPressureBack_ = 0;
+  std::optional<DuctFan> fan_;
 
   Table2D heatTransferTable_;  // car matrix: rows face velocity at 1.225 kg/m3, columns hot fluid flow
   Table2D coefficientTable_;   // car matrix: (face velocity, loss coefficient)
@@ -154,6 +213,8 @@ class CDuctedHeatExchanger : public CMatrixHeatExchanger {
   double heatExchanged_ = 0;
   double tOutPrimary_ = 0;
   double tOutSecondary_ = 0;
+  bool fanOn_ = false;
+  double fanPower_ = 0;
 
   bool airFlowValid_ = false;
   bool heatValid_ = false;

@@ -45,6 +45,8 @@ const char* SolveFaultText(SolveFault fault) {
       return "a value beyond the range of numbers";
     case SolveFault::IterationLimit:
       return "the air flow did not converge within the root finder's iteration limit";
+    case SolveFault::FanTooWeak:
+      return "no air flow (the fan's pressure rise does not overcome the duct's losses)";
     case SolveFault::Other:
       break;
   }

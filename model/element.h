@@ -28,6 +28,7 @@ enum class SolveFault : uint8_t {
   DivisionByZero,
   Overflow,
   IterationLimit,     // the root finder reached its iteration limit
+  FanTooWeak,         // a duct fan alone cannot drive air through its duct
   Other,
 };
 // The fault in words ("no coolant flow"); "" for None.
@@ -67,13 +68,13 @@ class CElement {
   // Which matrix lookups behind the stored results took a table's edge value: a set of
   // ClampBits (model/extrapolation.h), 0 when all lay inside the data. Elements without
   // a matrix never extrapolate.
-  virtual uint8_t ExtrapolationMask() const { return 0; }
+  virtual uint16_t ExtrapolationMask() const { return 0; }
   // The reasons of the stored results, one text per clamped argument ("car heat transfer:
   // air face velocity 23.4 m/s above the data's 18.0 m/s"); empty when none.
   virtual std::vector<std::string> Extrapolation() const { return {}; }
   // The reasons a mask kept by the range sweep stands for, without the arguments (only
   // the bits are kept per grid point); the edges come from the tables as loaded now.
-  virtual std::vector<std::string> ExtrapolationOf(uint8_t /*mask*/) const { return {}; }
+  virtual std::vector<std::string> ExtrapolationOf(uint16_t /*mask*/) const { return {}; }
 
   // Whether one of the element's solutions failed (beeped and kept earlier values) since
   // the circuit last cleared the mark, at the start of its solution; SolveFault says why

@@ -2,8 +2,8 @@
 // Results that rest on extrapolated matrix data. Every matrix lookup clamps an argument
 // outside its table to the table's edge; an element keeps, per lookup axis, whether its
 // latest lookup did so, with the argument and the edge, so that the user can be told
-// which results no data support. The range sweep keeps only a byte per grid point (the
-// bits below); texts are built only when someone asks for them.
+// which results no data support. The range sweep keeps only the bits below per grid
+// point; texts are built only when someone asks for them.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,21 +12,24 @@
 
 namespace ox {
 
-// The matrix lookup axes of the heat exchangers. A ducted exchanger uses all four (the
-// heat transfer rows are the air face velocity), an intercooled one only the heat
-// transfer axes (its rows are the intercooling fluid flow).
+// The lookup axes of the heat exchangers. A ducted exchanger uses the first four (the
+// heat transfer rows are the air face velocity) and, with a fan, the fan curve; an
+// intercooled one only the heat transfer axes (its rows are the intercooling fluid flow).
 enum class LookupAxis : uint8_t {
   kModelDrop = 0,        // model matrix pressure curve, argument the measured drop
   kCarCoefficient = 1,   // car matrix loss coefficients, argument the face velocity
   kHeatTransferRow = 2,  // heat transfer table, row argument
   kHeatTransferCol = 3,  // heat transfer table, column argument (the coolant flow)
+  kFanCurve = 4,         // a duct fan's curve, argument the air volume flow
 };
-inline constexpr int kLookupAxes = 4;
+inline constexpr int kLookupAxes = 5;
+// The clamped lookups of an element: two bits per axis (ClampBit).
+using ClampMask = uint16_t;
 
 // The bit of one axis clamped on one side: two bits per axis, below then above.
-constexpr uint8_t ClampBit(LookupAxis axis, ClampReport::Side side) {
+constexpr ClampMask ClampBit(LookupAxis axis, ClampReport::Side side) {
   if (side == ClampReport::kInside) return 0;
-  return static_cast<uint8_t>(1u << (2 * static_cast<unsigned>(axis) + (side == ClampReport::kAbove ? 1u : 0u)));
+  return static_cast<ClampMask>(1u << (2 * static_cast<unsigned>(axis) + (side == ClampReport::kAbove ? 1u : 0u)));
 }
 
 // Per axis: the side, argument and edge of the latest lookup. Cheap to update in the
@@ -39,7 +42,7 @@ class ClampRecord {
   void TakeRow(LookupAxis axis, const ClampReport& report) { Set(axis, report.row, report.rowArg, report.rowEdge); }
   void TakeCol(LookupAxis axis, const ClampReport& report) { Set(axis, report.col, report.colArg, report.colEdge); }
 
-  uint8_t Mask() const { return mask_; }
+  ClampMask Mask() const { return mask_; }
   ClampReport::Side Side(LookupAxis axis) const { return side_[Slot(axis)]; }
   double Argument(LookupAxis axis) const { return argument_[Slot(axis)]; }
   double Edge(LookupAxis axis) const { return edge_[Slot(axis)]; }
@@ -48,13 +51,13 @@ class ClampRecord {
   static std::size_t Slot(LookupAxis axis) { return static_cast<std::size_t>(axis); }
   void Set(LookupAxis axis, ClampReport::Side side, double argument, double edge) {
     const std::size_t s = Slot(axis);
-    mask_ = static_cast<uint8_t>(mask_ & ~(ClampBit(axis, ClampReport::kBelow) | ClampBit(axis, ClampReport::kAbove)));
-    mask_ = static_cast<uint8_t>(mask_ | ClampBit(axis, side));
+    mask_ = static_cast<ClampMask>(mask_ & ~(ClampBit(axis, ClampReport::kBelow) | ClampBit(axis, ClampReport::kAbove)));
+    mask_ = static_cast<ClampMask>(mask_ | ClampBit(axis, side));
     side_[s] = side;
     argument_[s] = argument;
     edge_[s] = edge;
   }
-  uint8_t mask_ = 0;
+  ClampMask mask_ = 0;
   ClampReport::Side side_[kLookupAxes] = {};
   double argument_[kLookupAxes] = {};
   double edge_[kLookupAxes] = {};

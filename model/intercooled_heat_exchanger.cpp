@@ -117,13 +117,13 @@ namespace {
 
 const AxisName kHeatRowName{"intercooler heat transfer", "intercooling fluid flow", "kg/s"};
 const AxisName kHeatColName{"intercooler heat transfer", "coolant flow", "kg/s"};
-const AxisName* const kAxisNames[kLookupAxes] = {nullptr, nullptr, &kHeatRowName, &kHeatColName};
+const AxisName* const kAxisNames[kLookupAxes] = {nullptr, nullptr, &kHeatRowName, &kHeatColName, nullptr};
 
 }  // namespace
 
 std::vector<std::string> CIntercooledHeatExchanger::Extrapolation() const { return ClampReasons(clamps_, kAxisNames); }
 
-std::vector<std::string> CIntercooledHeatExchanger::ExtrapolationOf(uint8_t mask) const {
+std::vector<std::string> CIntercooledHeatExchanger::ExtrapolationOf(ClampMask mask) const {
   std::vector<std::string> reasons;
   for (const auto axis : {LookupAxis::kHeatTransferRow, LookupAxis::kHeatTransferCol}) {
     const AxisName& name = *kAxisNames[static_cast<int>(axis)];

@@ -60,7 +60,7 @@ class CIntercooledHeatExchanger : public CMatrixHeatExchanger {
 
   // Extrapolated data: the heat transfer lookup of the latest solution.
   std::vector<std::string> Extrapolation() const override;
-  std::vector<std::string> ExtrapolationOf(uint8_t mask) const override;
+  std::vector<std::string> ExtrapolationOf(ClampMask mask) const override;
 
   // The clone keeps the channel collection it created for itself.
   void ClearResults() override;

@@ -27,7 +27,7 @@ class CMatrixHeatExchanger : public CElement {
   void SetMatrixHeight(double metres);
   double MatrixArea() const { return matrixArea_; }  // m2
 
-  uint8_t ExtrapolationMask() const override { return clamps_.Mask(); }
+  ClampMask ExtrapolationMask() const override { return clamps_.Mask(); }
 
   // Runs the exchanger's own checks; a check that fails itself (a table that was never
   // loaded cannot be scanned) ends them with kValidityTestError.

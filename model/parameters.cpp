@@ -46,6 +46,28 @@ void Field(std::vector<Slot>& slots, const std::string& prefix, double& field, c
   slots.push_back({prefix + name, unit, [&field] { return field; }, [&field](double v) { field = v; }});
 }
 
+// A duct fan's numbers: its efficiency, switching speed and every point of its curve
+// ("FanCurve2Flow", "FanCurve2Rise"), each set through SetFan so that the air flow is
+// solved again.
+void FanSlots(std::vector<Slot>& slots, const std::string& prefix, CDuctedHeatExchanger& duct) {
+  auto fanField = [&](const std::string& name, const char* unit, std::function<double&(DuctFan&)> field) {
+    CDuctedHeatExchanger* d = &duct;
+    slots.push_back({prefix + name, unit, [d, field] { DuctFan fan = *d->Fan(); return field(fan); },
+                     [d, field](double v) {
+                       DuctFan fan = d->Fan().value_or(DuctFan{});
+                       field(fan) = v;
+                       d->SetFan(std::move(fan));
+                     }});
+  };
+  fanField("FanEfficiency", "", [](DuctFan& f) -> double& { return f.efficiency; });
+  fanField("FanSwitchSpeed", "m/s", [](DuctFan& f) -> double& { return f.switchSpeed; });
+  for (std::size_t i = 0; i < duct.Fan()->curve.size(); ++i) {
+    const std::string point = "FanCurve" + std::to_string(i + 1);
+    fanField(point + "Flow", "m3/s", [i](DuctFan& f) -> double& { return f.curve.at(i).flow; });
+    fanField(point + "Rise", "Pa", [i](DuctFan& f) -> double& { return f.curve.at(i).rise; });
+  }
+}
+
 void ElementSlots(std::vector<Slot>& slots, const std::string& prefix, CElement& element) {
   if (auto* source = dynamic_cast<CHeatSource*>(&element)) {
     // An engine block's heat is its circuit's, shared among the blocks at every build.
@@ -62,6 +84,7 @@ void ElementSlots(std::vector<Slot>& slots, const std::string& prefix, CElement&
     Member(slots, prefix, *duct, "ModelPressureFrontBlanked", "Pa", &D::ModelPressureFrontBlanked,
            &D::SetModelPressureFrontBlanked);
     Member(slots, prefix, *duct, "ModelPressureBack", "Pa", &D::ModelPressureBack, &D::SetModelPressureBack);
+    if (duct->Fan()) FanSlots(slots, prefix, *duct);
   } else if (auto* cooler = dynamic_cast<CIntercooledHeatExchanger*>(&element)) {
     using I = CIntercooledHeatExchanger;
     Member(slots, prefix, *cooler, "MatrixWidth", "m", &I::MatrixWidth, &I::SetMatrixWidth);

@@ -9,7 +9,7 @@
 
 namespace ox {
 
-// One byte per grid point, speed index first, 0 meaning nothing to report.
+// Sixteen bits per grid point, speed index first, 0 meaning nothing to report.
 class FlagGrid {
  public:
   FlagGrid() = default;
@@ -20,12 +20,12 @@ class FlagGrid {
   int Heats() const { return heats_; }
   bool Empty() const { return cells_.empty(); }
   // Unchecked: the sweep writes inside the bounds it made.
-  uint8_t At(int i, int j) const { return cells_[Index(i, j)]; }
-  uint8_t& At(int i, int j) { return cells_[Index(i, j)]; }
+  uint16_t At(int i, int j) const { return cells_[Index(i, j)]; }
+  uint16_t& At(int i, int j) { return cells_[Index(i, j)]; }
   // Points with any flag.
   int Count() const {
     int n = 0;
-    for (uint8_t cell : cells_) n += cell != 0;
+    for (uint16_t cell : cells_) n += cell != 0;
     return n;
   }
   bool Any() const { return Count() > 0; }
@@ -36,7 +36,7 @@ class FlagGrid {
     return static_cast<std::size_t>(i) * static_cast<std::size_t>(heats_) + static_cast<std::size_t>(j);
   }
   int speeds_ = 0, heats_ = 0;
-  std::vector<uint8_t> cells_;
+  std::vector<uint16_t> cells_;
 };
 
 struct RangeFlags {

@@ -159,7 +159,7 @@ struct CircuitPlan {
 // (CEngineCircuit::SolveFailure). A point without a solution keeps no values and no
 // clamps: they and the elements' results are 0, the same whatever earlier points left.
 uint8_t SolvePoint(CEngineCircuit& circuit, const CircuitPlan& plan, float speed, int j, double* values,
-                   uint8_t* clamps = nullptr) {
+                   ClampMask* clamps = nullptr) {
   circuit.HeatRejection = Sng(j * double(plan.heatStep) + plan.firstHeat);
   circuit.AirSpeed = speed;
   circuit.Refresh();
@@ -192,7 +192,7 @@ void SolveRow(CEngineCircuit& circuit, const CircuitPlan& plan, int i, int heatS
               std::vector<double>& values) {
   const float speed = RowSpeed(plan, i);
   const auto at = static_cast<std::size_t>(i);
-  std::vector<uint8_t> clamps(plan.clamps.size());
+  std::vector<ClampMask> clamps(plan.clamps.size());
   for (int j = 0; j <= heatSteps; ++j) {
     const uint8_t failure = SolvePoint(circuit, plan, speed, j, values.data(), clamps.data());
     if (!store) continue;
@@ -643,7 +643,10 @@ bool CCoolingSystem::Refresh() {
       for (std::size_t k = 0; k < plan.kinds.size(); ++k) {
         auto& channels = elements[k + 1];
         if (plan.kinds[k] != Kind::Other) ls.coolant.push_back(&channels[kCoolantTemperatureChannel]);
-        if (plan.kinds[k] == Kind::Duct) ls.drag.push_back(&channels[7]);
+        if (plan.kinds[k] != Kind::Duct) continue;
+        ls.drag.push_back(&channels[7]);
+        if (const auto* duct = plan.circuit->Elements()[k]->AsDucted(); duct->Fan())
+          ls.fans.push_back({&*duct->Fan(), duct->MatrixArea(), &channels[4]});
       }
       ls.failed = &flags.failed[static_cast<std::size_t>(plan.index)];
       for (int i = 0; i <= speedSteps; ++i) ls.speeds.push_back(RowSpeed(plan, i));

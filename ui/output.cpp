@@ -54,17 +54,17 @@ double RangeInputs::Value(int i, int j) const {
 }
 
 namespace {
-uint8_t FlagAt(const ox::FlagGrid* grid, int i, int j) {
+uint16_t FlagAt(const ox::FlagGrid* grid, int i, int j) {
   if (!grid || i < 0 || j < 0 || i >= grid->Speeds() || j >= grid->Heats()) return 0;
   return grid->At(i, j);
 }
 }  // namespace
 
-uint8_t RangeInputs::ExtrapolatedAt(int i, int j) const { return FlagAt(extrapolated, i, j); }
-uint8_t RangeInputs::FailedAt(int i, int j) const { return FlagAt(failed, i, j); }
+uint16_t RangeInputs::ExtrapolatedAt(int i, int j) const { return FlagAt(extrapolated, i, j); }
+uint16_t RangeInputs::FailedAt(int i, int j) const { return FlagAt(failed, i, j); }
 
 std::string MarkReason(const RangeInputs& in, int i, int j) {
-  const uint8_t extrapolated = in.ExtrapolatedAt(i, j), failed = in.FailedAt(i, j);
+  const uint16_t extrapolated = in.ExtrapolatedAt(i, j), failed = in.FailedAt(i, j);
   std::string text;
   // The sweep keeps a failure's kind at every point, its words (the elements and why)
   // at the design point.
@@ -89,7 +89,7 @@ MarkReasons::MarkReasons(const RangeInputs& in) : in_(in) {
 }
 
 const std::string& MarkReasons::At(int i, int j) {
-  const uint8_t clamped = in_.ExtrapolatedAt(i, j), failed = in_.FailedAt(i, j);
+  const uint16_t clamped = in_.ExtrapolatedAt(i, j), failed = in_.FailedAt(i, j);
   if (!clamped && !failed) return none_;
   // The point's failure bits and every clamp bit its reasons are made of.
   key_.assign(1, static_cast<char>(failed));
@@ -146,7 +146,7 @@ TableContent TableFill(const RangeInputs& in) {
       const double value = in.Value(i, in.heatSteps - r);
       // A circuit's figure without a value (no ambient limit there) is left empty, with why.
       if (std::isnan(value)) {
-        const uint8_t mark = in.ambientMarks ? FlagAt(in.ambientMarks, i, in.heatSteps - r) : 0;
+        const uint16_t mark = in.ambientMarks ? FlagAt(in.ambientMarks, i, in.heatSteps - r) : 0;
         if (mark && !in.FailedAt(i, in.heatSteps - r)) t.tip[static_cast<std::size_t>(r + 2)][static_cast<std::size_t>(i + 1)] =
             "No ambient limit: " + ox::AmbientMarkText(static_cast<ox::AmbientMark>(mark));
         continue;
@@ -155,7 +155,7 @@ TableContent TableFill(const RangeInputs& in) {
     }
   for (int i = 0; i <= in.speedSteps; ++i)
     for (int r = 0; r <= in.heatSteps; ++r) {
-      const uint8_t clamped = in.ExtrapolatedAt(i, in.heatSteps - r), failed = in.FailedAt(i, in.heatSteps - r);
+      const uint16_t clamped = in.ExtrapolatedAt(i, in.heatSteps - r), failed = in.FailedAt(i, in.heatSteps - r);
       if (!clamped && !failed) continue;
       const auto row = static_cast<std::size_t>(r + 2), col = static_cast<std::size_t>(i + 1);
       t.mark[row][col] = failed ? CellMark::kFailed : CellMark::kExtrapolated;

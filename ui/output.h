@@ -60,8 +60,8 @@ struct RangeInputs {
   // raises a subscript error.
   double Value(int i, int j) const;
   // The notes at a point; 0 without a grid or outside it.
-  uint8_t ExtrapolatedAt(int i, int j) const;
-  uint8_t FailedAt(int i, int j) const;
+  uint16_t ExtrapolatedAt(int i, int j) const;
+  uint16_t FailedAt(int i, int j) const;
 };
 
 // How the Table marks a value cell, with its reason as the tool tip.

@@ -67,7 +67,7 @@ TEST(RangeFlags, ATopSpeedBeyondTheVelocityDataFlagsExactlyThePointsBeyondIt) {
   const ox::RangeGrid& faceVelocity = doc->Range(1, 2, 4);
   const FlagGrid* radiator = doc->ExtrapolatedGrid(1, 2);
   ASSERT_NE(radiator, nullptr);
-  const uint8_t beyond = ClampBit(LookupAxis::kCarCoefficient, ClampReport::kAbove) |
+  const ox::ClampMask beyond = ClampBit(LookupAxis::kCarCoefficient, ClampReport::kAbove) |
                          ClampBit(LookupAxis::kHeatTransferRow, ClampReport::kAbove);
   int flagged = 0;
   for (int i = 0; i < 4; ++i)
