@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/matrix_editor.h"
 #include "model/cooling_system.h"
 #include "model/ducted_heat_exchanger.h"
 #include "model/engine_circuit.h"
@@ -222,8 +223,33 @@ DuctedPage LoadDuctedPage(const CDuctedHeatExchanger& dhe, bool isPascals, const
   page.pressureFront = PressureText(dhe.ModelPressureFront(), isPascals, q);
   page.pressureBack = PressureText(dhe.ModelPressureBack(), isPascals, q);
   page.pressureFrontBlanked = PressureText(dhe.ModelPressureFrontBlanked(), isPascals, q);
+  if (const auto& fan = dhe.Fan()) {
+    page.hasFan = true;
+    for (const FanPoint& p : fan->curve) page.fanCurve.push_back({Text(p.flow), Text(p.rise)});
+    page.fanEfficiency = Text(fan->efficiency);
+    page.fanSwitchSpeed = Text(fan->switchSpeed);
+    page.fanMode = fan->mode;
+  }
   return page;
 }
+
+namespace {
+
+std::optional<DuctFan> FanOfPage(const DuctedPage& page) {
+  if (!page.hasFan) return std::nullopt;
+  const auto number = [](const std::string& text) { return ReadDecimal(text).value_or(std::nan("")); };
+  DuctFan fan;
+  for (const auto& row : page.fanCurve) {
+    if (row[0].empty() && row[1].empty()) continue;
+    fan.curve.push_back({number(row[0]), number(row[1])});
+  }
+  fan.efficiency = page.fanEfficiency.empty() ? DuctFan::kDefaultEfficiency : number(page.fanEfficiency);
+  fan.switchSpeed = page.fanSwitchSpeed.empty() ? 0 : number(page.fanSwitchSpeed);
+  fan.mode = page.fanMode;
+  return fan;
+}
+
+}  // namespace
 
 namespace {
 // A file box's choice: stored when it differs from what loading showed, never as the
@@ -287,6 +313,14 @@ bool StoreDuctedPage(const DuctedPage& page, const DuctedPage& loaded, CDuctedHe
            &D::SetModelPressureFrontBlanked);
   pressure(page.pressureFront, loaded.pressureFront, dhe.ModelPressureFront(), &D::SetModelPressureFront);
   pressure(page.pressureBack, loaded.pressureBack, dhe.ModelPressureBack(), &D::SetModelPressureBack);
+  if (page.hasFan != loaded.hasFan || page.fanCurve != loaded.fanCurve || page.fanEfficiency != loaded.fanEfficiency ||
+      page.fanSwitchSpeed != loaded.fanSwitchSpeed || page.fanMode != loaded.fanMode) {
+    std::optional<DuctFan> fan = FanOfPage(page);
+    if (fan != dhe.Fan()) {
+      dhe.SetFan(std::move(fan));
+      return true;
+    }
+  }
   return w.Changed();
 }
 

@@ -112,9 +112,18 @@ struct DuctedPage {
   std::string name, description, angle, height, width, faceArea;
   std::string carFile, modelFile;  // the list entries' texts
   std::string tunnelVelocity, tunnelTemperature, pressureFront, pressureBack, pressureFrontBlanked;
+  // The duct's fan: hasFan false for none. The curve a row per point as typed (flow m3/s,
+  // pressure rise Pa); mode as DuctFan's (0 off, 1 always on, 2 on below the switch speed).
+  bool hasFan = false;
+  std::vector<std::array<std::string, 2>> fanCurve;
+  std::string fanEfficiency, fanSwitchSpeed;
+  int fanMode = 0;
 };
 // entries: the list both file boxes hold (a file not in it shows as MissingEntry).
 DuctedPage LoadDuctedPage(const CDuctedHeatExchanger& dhe, bool isPascals, const std::vector<std::string>& entries);
+// The fan is stored as a whole when any of its fields changed: rows with both cells empty
+// are left out, and a cell that is no number is stored as not a number, which the
+// element's validation names.
 // A file box whose text still is what loading put there leaves the element's file name
 // (and its tables) alone; a missing file's entry never replaces the name. Coefficients
 // typed are turned into pascals with q of the tunnel conditions as they will be stored

@@ -1,6 +1,8 @@
 #include "ui/frm_element_properties.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -22,6 +25,7 @@
 #include "app/channel_selection.h"
 #include "app/document_copy.h"
 #include "app/file_services.h"
+#include "app/matrix_editor.h"
 #include "model/ducted_heat_exchanger.h"
 #include "model/engine_circuit.h"
 #include "model/environment.h"
@@ -31,6 +35,7 @@
 #include "ui/frm_add_element.h"
 #include "ui/frm_main.h"
 #include "ui/frm_warn.h"
+#include "ui/matrix_grid.h"
 #include "ui/numeric_field.h"
 #include "ui/output.h"
 #include "ui/window_placement.h"
@@ -278,8 +283,123 @@ QWidget* frmElementProperties::BuildDuctedPage() {
   layout->addLayout(rows.Layout());
   layout->addWidget(Frame("Car", page, car.Layout()));
   layout->addWidget(Frame("Model", page, model.Layout()));
+  layout->addWidget(BuildFanFrame(page));
   layout->addStretch();
-  return page;
+  // The fan makes the page taller than the others: it scrolls rather than making the
+  // window outgrow a small screen.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName("scrDucted");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(page);
+  return scroll;
+}
+
+QWidget* frmElementProperties::BuildFanFrame(QWidget* page) {
+  chkFan_ = new QCheckBox("Fan in the duct", page);
+  chkFan_->setToolTip("A fan adds its pressure rise to the ram pressure; it moves air with the car standing still");
+  chkFan_->setObjectName("chkFan");
+  fraFanFields_ = new QWidget(page);
+  auto* fields = new QGridLayout(fraFanFields_);
+  fields->setContentsMargins(0, 0, 0, 0);
+  auto* curveLabel = new QLabel("Air flow [m3/s], pressure rise\n[Pa] at 1.2 kg/m3:", fraFanFields_);
+  grdFan_ = new MatrixGrid(false, fraFanFields_);
+  grdFan_->setObjectName("grdFan");
+  grdFan_->setColumnCount(2);
+  grdFan_->setMinimumHeight(90);
+  grdFan_->setToolTip("Type the points, flows ascending, or paste two columns from a spreadsheet (Ctrl+V)");
+  connect(grdFan_, &MatrixGrid::PasteWanted, this, &frmElementProperties::PasteFanCurve);
+  cmdAddFanPoint_ = new QPushButton("Add point", fraFanFields_);
+  cmdAddFanPoint_->setObjectName("cmdAddFanPoint");
+  cmdRemoveFanPoint_ = new QPushButton("Remove point", fraFanFields_);
+  cmdRemoveFanPoint_->setObjectName("cmdRemoveFanPoint");
+  connect(cmdAddFanPoint_, &QPushButton::clicked, this, [this] {
+    ox::TextGrid texts = grdFan_->Texts();
+    texts.Resize(texts.Rows() + 1, 2);
+    grdFan_->Show(texts);
+    grdFan_->setCurrentCell(texts.Rows() - 1, 0);
+  });
+  connect(cmdRemoveFanPoint_, &QPushButton::clicked, this, [this] {
+    const int row = grdFan_->currentRow();
+    if (row >= 0) grdFan_->removeRow(row);
+  });
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(cmdAddFanPoint_);
+  buttons->addWidget(cmdRemoveFanPoint_);
+  buttons->addStretch();
+  fields->addWidget(curveLabel, 0, 0, 1, 3);
+  fields->addWidget(grdFan_, 1, 0, 1, 2);
+  fields->addLayout(buttons, 1, 2);
+  fields->addWidget(new QLabel("Efficiency:", fraFanFields_), 2, 0);
+  txtFanEfficiency_ = new NumericField(fraFanFields_);
+  txtFanEfficiency_->setObjectName("txtFanEfficiency");
+  txtFanEfficiency_->setToolTip("Electrical power = pressure rise x flow / efficiency");
+  fields->addWidget(txtFanEfficiency_, 2, 1);
+  fields->addWidget(new QLabel("Runs:", fraFanFields_), 3, 0);
+  cboFanMode_ = new QComboBox(fraFanFields_);
+  cboFanMode_->setObjectName("cboFanMode");
+  cboFanMode_->addItems({"off", "always on", "on below"});
+  fields->addWidget(cboFanMode_, 3, 1);
+  fields->addWidget(new QLabel("Switch speed:", fraFanFields_), 4, 0);
+  txtFanSwitchSpeed_ = new NumericField(fraFanFields_);
+  txtFanSwitchSpeed_->setObjectName("txtFanSwitchSpeed");
+  fields->addWidget(txtFanSwitchSpeed_, 4, 1);
+  fields->addWidget(new QLabel("m/s", fraFanFields_), 4, 2);
+  auto modeShown = [this] { txtFanSwitchSpeed_->setEnabled(cboFanMode_->currentIndex() == ox::kFanBelowSpeed); };
+  connect(cboFanMode_, &QComboBox::currentIndexChanged, this, modeShown);
+  connect(chkFan_, &QCheckBox::toggled, fraFanFields_, &QWidget::setEnabled);
+  auto* content = new QVBoxLayout;
+  content->addWidget(chkFan_);
+  content->addWidget(fraFanFields_);
+  return Frame("Fan", page, content);
+}
+
+void frmElementProperties::ShowFan(const ox::DuctedPage& page) {
+  chkFan_->setChecked(page.hasFan);
+  fraFanFields_->setEnabled(page.hasFan);
+  // A new fan starts from two empty points and the usual efficiency.
+  ox::TextGrid texts(std::max<int>(2, static_cast<int>(page.fanCurve.size())), 2);
+  for (std::size_t i = 0; i < page.fanCurve.size(); ++i)
+    for (int c = 0; c < 2; ++c) texts.At(static_cast<int>(i), c) = page.fanCurve[i][static_cast<std::size_t>(c)];
+  grdFan_->Show(texts);
+  txtFanEfficiency_->setText(Q(page.hasFan ? page.fanEfficiency : "0.35"));
+  cboFanMode_->setCurrentIndex(std::clamp(page.fanMode, 0, 2));
+  txtFanSwitchSpeed_->setText(Q(page.fanSwitchSpeed));
+  txtFanSwitchSpeed_->setEnabled(cboFanMode_->currentIndex() == ox::kFanBelowSpeed);
+}
+
+void frmElementProperties::ReadFan(ox::DuctedPage& page) const {
+  page.hasFan = chkFan_->isChecked();
+  page.fanCurve.clear();
+  if (!page.hasFan) return;
+  const ox::TextGrid texts = grdFan_->Texts();
+  for (int r = 0; r < texts.Rows(); ++r)
+    page.fanCurve.push_back({texts.At(r, 0), texts.Cols() > 1 ? texts.At(r, 1) : std::string()});
+  // Empty rows are no points: the page compares as loaded when only they were added.
+  while (!page.fanCurve.empty() && page.fanCurve.back()[0].empty() && page.fanCurve.back()[1].empty())
+    page.fanCurve.pop_back();
+  page.fanEfficiency = txtFanEfficiency_->text().toStdString();
+  page.fanMode = cboFanMode_->currentIndex();
+  page.fanSwitchSpeed = txtFanSwitchSpeed_->text().toStdString();
+}
+
+// A block copied from a spreadsheet goes in from the current cell, the curve growing to
+// hold its rows; columns beyond the two are left out.
+void frmElementProperties::PasteFanCurve(int row, int col) {
+  ox::CellBlock block;
+  try {
+    block = ox::ParsePastedBlock(QApplication::clipboard()->text().toStdString());
+  } catch (const ox::OxError& e) {
+    ox::Platform().MessageBox(e.Description(), ox::MsgIcon::Exclamation, ox::MsgButtons::OK);
+    return;
+  }
+  if (block.empty()) return;
+  ox::TextGrid texts = grdFan_->Texts();
+  texts.Resize(std::max(texts.Rows(), row + static_cast<int>(block.size())), 2);
+  for (std::size_t i = 0; i < block.size(); ++i)
+    for (std::size_t j = 0; j < block[i].size() && col + static_cast<int>(j) < 2; ++j)
+      texts.At(row + static_cast<int>(i), col + static_cast<int>(j)) = block[i][j];
+  grdFan_->Show(texts);
 }
 
 QWidget* frmElementProperties::BuildIntercooledPage() {
@@ -548,6 +668,10 @@ void frmElementProperties::ShowPage() {
       txtP2_->setText(Q(p.pressureFront));
       txtP3_->setText(Q(p.pressureBack));
       txtP1b_->setText(Q(p.pressureFrontBlanked));
+      ShowFan(p);
+      // What the page shows for a duct without a fan is not the element's: it compares as
+      // loaded until the box is ticked.
+      ReadFan(loadedDucted_);
       break;
     }
     case ox::kPageIntercooled: {
@@ -639,6 +763,7 @@ bool frmElementProperties::StorePage() {
       p.pressureFront = Typed(txtP2_, shown.pressureFront);
       p.pressureBack = Typed(txtP3_, shown.pressureBack);
       p.pressureFrontBlanked = Typed(txtP1b_, shown.pressureFrontBlanked);
+      ReadFan(p);
       changed = ox::StoreDuctedPage(p, shown, dynamic_cast<ox::CDuctedHeatExchanger&>(*editObject_.element), isPascals);
       loadedDucted_ = p;
       break;

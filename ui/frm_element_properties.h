@@ -14,6 +14,7 @@
 #include "app/element_properties.h"
 #include "model/cooling_system.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -28,6 +29,7 @@ class QTreeWidgetItem;
 namespace oxui {
 
 class frmMain;
+class MatrixGrid;
 class NumericField;
 
 inline constexpr const char* kElementPropertiesSection = "ElementProperties";
@@ -93,6 +95,10 @@ class frmElementProperties : public QDialog {
   std::string Typed(const QLineEdit* field, std::string& loadedText) const;
   std::string Chosen(const QComboBox* box, std::string& loadedText) const;
   int CheckedCoolant() const;  // 1 water, 2 oil, 0 neither option
+  QWidget* BuildFanFrame(QWidget* page);
+  void ShowFan(const ox::DuctedPage& page);
+  void ReadFan(ox::DuctedPage& page) const;
+  void PasteFanCurve(int row, int col);
 
   frmMain& main_;
   std::unique_ptr<ox::CCoolingSystem> editSystem_;
@@ -136,6 +142,14 @@ class frmElementProperties : public QDialog {
   QComboBox *cboM1CarVKQ_ = nullptr, *cboM1ModelVKQ_ = nullptr;
   NumericField *txtVtun_ = nullptr, *txtTtunC_ = nullptr, *txtP2_ = nullptr, *txtP3_ = nullptr, *txtP1b_ = nullptr;
   std::vector<QLabel*> labPressure_;
+  // The duct's fan: its curve (flow, pressure rise; pasteable from a spreadsheet), its
+  // efficiency and when it runs.
+  QCheckBox* chkFan_ = nullptr;
+  MatrixGrid* grdFan_ = nullptr;
+  QPushButton *cmdAddFanPoint_ = nullptr, *cmdRemoveFanPoint_ = nullptr;
+  NumericField *txtFanEfficiency_ = nullptr, *txtFanSwitchSpeed_ = nullptr;
+  QComboBox* cboFanMode_ = nullptr;
+  QWidget* fraFanFields_ = nullptr;
   // Page 3, intercooled heat exchanger.
   QLineEdit *txtNameIHE_ = nullptr, *txtDescriptionIHE_ = nullptr;
   NumericField* txtHeatRejectionIHE_ = nullptr;

@@ -3,6 +3,9 @@
 // the editor's copy with the warning window, and the red numeric field.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -21,6 +25,7 @@
 #include "app/app_state.h"
 #include "app/channel_selection.h"
 #include "app/settings.h"
+#include "model/ducted_heat_exchanger.h"
 #include "model/intercooled_heat_exchanger.h"
 #include "support/modal_watch.h"
 #include "support/temp_dir.h"
@@ -802,6 +807,45 @@ TEST_F(ElementProperties, AMissingMatrixFileIsShownAsSuchAndKeptUntilAnotherIsPi
   editor->SelectNode(1);
   EXPECT_EQ(edited.ModelVKQFilename(), " none");
   EXPECT_TRUE(Fake().messages.empty()) << Fake().messages.front().text;
+}
+
+}  // namespace
+
+namespace {
+
+// The fan of the radiator's duct: ticked, a curve pasted from a spreadsheet (decimal
+// commas, a third column left out), a mode and a switch speed; moving to another node
+// stores it, and the page shows it again. Unticked, the fan is gone.
+TEST_F(ElementProperties, TheFanIsPastedTickedAndStored) {
+  Open();
+  editor->SelectNode(4);
+  auto& box = Field<QCheckBox>("chkFan");
+  EXPECT_FALSE(box.isChecked());
+  box.setChecked(true);
+  auto& grid = Field<QTableWidget>("grdFan");
+  grid.setCurrentCell(0, 0);
+  QApplication::clipboard()->setText("0\t250\t9\n1,5\t180\n3\t0\n");
+  QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(grid.rowCount(), 3);
+  Field<QComboBox>("cboFanMode").setCurrentIndex(ox::kFanBelowSpeed);
+  Type("txtFanSwitchSpeed", "15");
+  editor->SelectNode(1);
+  auto& radiator = dynamic_cast<ox::CDuctedHeatExchanger&>(editor->EditSystem().Circuit("Water Circuit").Item(2));
+  ASSERT_TRUE(radiator.Fan().has_value());
+  EXPECT_EQ(radiator.Fan()->curve, (std::vector<ox::FanPoint>{{0, 250}, {1.5, 180}, {3, 0}}));
+  EXPECT_EQ(radiator.Fan()->efficiency, 0.35);
+  EXPECT_EQ(radiator.Fan()->mode, ox::kFanBelowSpeed);
+  EXPECT_EQ(radiator.Fan()->switchSpeed, 15);
+  std::string messages;
+  EXPECT_TRUE(radiator.IsValid(messages)) << messages;
+
+  editor->SelectNode(4);
+  EXPECT_TRUE(Field<QCheckBox>("chkFan").isChecked());
+  EXPECT_EQ(grid.item(1, 0)->text().toStdString(), "1.5");
+  EXPECT_EQ(Text("txtFanSwitchSpeed").text().toStdString(), "15");
+  Field<QCheckBox>("chkFan").setChecked(false);
+  editor->SelectNode(1);
+  EXPECT_FALSE(radiator.Fan().has_value());
 }
 
 }  // namespace
