@@ -302,7 +302,7 @@ QWidget* frmElementProperties::BuildFanFrame(QWidget* page) {
   fraFanFields_ = new QWidget(page);
   auto* fields = new QGridLayout(fraFanFields_);
   fields->setContentsMargins(0, 0, 0, 0);
-  auto* curveLabel = new QLabel("Air flow [m3/s], pressure rise\n[Pa] at 1.2 kg/m3:", fraFanFields_);
+  auto* curveLabel = new QLabel("Air flow [m3/s], pressure rise [Pa] at 1.2 kg/m3:", fraFanFields_);
   grdFan_ = new MatrixGrid(false, fraFanFields_);
   grdFan_->setObjectName("grdFan");
   grdFan_->setColumnCount(2);

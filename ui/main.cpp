@@ -3,7 +3,7 @@
 //   oxtavel --screenshots DIR [FILE.csy]     saves system.png, range.png and table.png
 //                                            of the main window, about.png, options.png,
 //                                            matrix-editor.png, matrix-preview.png,
-//                                            help.png, properties.png and
+//                                            help.png, properties.png, properties-fan.png and
 //                                            select-channel.png into DIR and ends
 //   oxtavel --report OUT.pdf FILE.csy [--channel PATH ...]
 //                                            writes the printed report of FILE (system
@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <cerrno>
 #include <cstdio>
@@ -163,6 +165,12 @@ int Screenshots(const QString& folder, const QString& file) {
     properties.SelectNode(4);
     Settle(300);
     save(properties, "properties.png");
+    // The same page scrolled down to its fan.
+    if (auto* page = properties.findChild<QScrollArea*>("scrDucted")) {
+      page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+      Settle(100);
+      save(properties, "properties-fan.png");
+    }
     properties.close();
   }
   window.close();

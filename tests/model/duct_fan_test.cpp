@@ -14,6 +14,7 @@
 #include "model/ducted_heat_exchanger.h"
 #include "model/engine_circuit.h"
 #include "model/extrapolation.h"
+#include "model/parameters.h"
 #include "numerics/kalto.h"
 #include "numerics/numtext.h"
 #include "numerics/platform.h"
@@ -379,6 +380,33 @@ TEST(DuctFanSweep, OneThreadAndManyGiveTheSameResults) {
   }
   ox::CCoolingSystem::SetSweepThreads(0);
   EXPECT_EQ(results[0], results[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DuctFanParameters, TheFansNumbersAreParametersOnlyWithAFan) {
+  auto doc = MinimalFromRest(std::nullopt);
+  const auto names = [&doc] {
+    std::vector<std::string> fan;
+    for (const ox::ParameterInfo& p : ox::ListParameters(*doc))
+      if (p.path.find("/Fan") != std::string::npos) fan.push_back(p.path);
+    return fan;
+  };
+  EXPECT_TRUE(names().empty());
+  doc->Circuit("Water Circuit").Item(2).AsDucted()->SetFan(FanBelow30());
+  EXPECT_EQ(names(), (std::vector<std::string>{
+                         "Water Circuit/Radiator/FanEfficiency", "Water Circuit/Radiator/FanSwitchSpeed",
+                         "Water Circuit/Radiator/FanCurve1Flow", "Water Circuit/Radiator/FanCurve1Rise",
+                         "Water Circuit/Radiator/FanCurve2Flow", "Water Circuit/Radiator/FanCurve2Rise",
+                         "Water Circuit/Radiator/FanCurve3Flow", "Water Circuit/Radiator/FanCurve3Rise"}));
+  ox::SetParameter(*doc, "Water Circuit/Radiator/FanCurve2Rise", 230);
+  ox::SetParameter(*doc, "Water Circuit/Radiator/FanSwitchSpeed", 20);
+  const auto& fan = *doc->Circuit("Water Circuit").Item(2).AsDucted()->Fan();
+  EXPECT_EQ(fan.curve[1].rise, 230);
+  EXPECT_EQ(fan.switchSpeed, 20);
+  EXPECT_EQ(ox::GetParameter(*doc, "Water Circuit/Radiator/FanCurve2Rise").value, 230);
 }
 
 }  // namespace
