@@ -408,17 +408,21 @@ std::vector<Quantity> ElementResults(const CElement& element) {
             {"HeatRejection", s->HeatRejection(), "kW"}};
   }
   if (const auto* d = dynamic_cast<const CDuctedHeatExchanger*>(&element)) {
-    return {{"TInPrimary", d->TInPrimary(), "deg C"},
-            {"TOutPrimary", d->StoredTOutPrimary(), "deg C"},
-            {"TInSecondary", d->TInSecondary(), "deg C"},
-            {"TOutSecondary", d->StoredTOutSecondary(), "deg C"},
-            {"HeatExchanged", d->HeatExchanged(), "kW"},
-            {"HeatTransferCoeff", d->HeatTransferCoeff(), "kW/C.m2"},
-            {"FaceVelocity", d->FaceVelocity(), "m/s"},
-            {"VelocityRatio", d->VelocityRatio(), "%"},
-            {"PressureDrop", d->PressureDrop(), "Cp"},
-            {"Drag", d->Drag(), "N"},
-            {"MassFlowSecondary", d->StoredMassFlowSecondary(), "kg/s"}};
+    std::vector<Quantity> results = {
+        {"TInPrimary", d->TInPrimary(), "deg C"},
+        {"TOutPrimary", d->StoredTOutPrimary(), "deg C"},
+        {"TInSecondary", d->TInSecondary(), "deg C"},
+        {"TOutSecondary", d->StoredTOutSecondary(), "deg C"},
+        {"HeatExchanged", d->HeatExchanged(), "kW"},
+        {"HeatTransferCoeff", d->HeatTransferCoeff(), "kW/C.m2"},
+        {"FaceVelocity", d->FaceVelocity(), "m/s"},
+        {"VelocityRatio", d->VelocityRatio(), "%"},
+        {"PressureDrop", d->PressureDrop(), "Cp"},
+        {"Drag", d->Drag(), "N"},
+        {"MassFlowSecondary", d->StoredMassFlowSecondary(), "kg/s"}};
+    // A duct's fan: its electrical power at the design point (0 where it does not run).
+    if (d->Fan()) results.push_back({"FanPower", d->FanPower(), "kW"});
+    return results;
   }
   if (const auto* i = dynamic_cast<const CIntercooledHeatExchanger*>(&element)) {
     return {{"TInPrimary", i->TInPrimary(), "deg C"},

@@ -59,22 +59,9 @@ double HandVelocity(double u, double a, double b) {
 
 class DuctFanTest : public oxtest::MatrixFolderTest {
  protected:
+  // The shared test radiator (exchanger_fixtures.h) with the FLAT car matrix.
   static void Configure(CDuctedHeatExchanger& dhe, double speed) {
-    dhe.SetName("Radiator");
-    dhe.SetMatrixWidth(0.5);
-    dhe.SetMatrixHeight(0.4);
-    dhe.SetVKQFilenameCar("FLAT");
-    dhe.SetModelVKQFilename("RAD");
-    dhe.SetModelAirSpeed(20);
-    dhe.SetModelAirTemperature(15);
-    dhe.SetModelPressureFront(500);
-    dhe.SetModelPressureBack(10);
-    dhe.SetModelPressureFrontBlanked(700);
-    dhe.SetCoolantTypePrimary(ox::kCoolantWater);
-    dhe.SetMassFlowPrimary(1);
-    dhe.SetTInPrimary(100);
-    dhe.SetTInSecondary(20);
-    dhe.SetAirSpeed(speed);
+    oxtest::ConfigureRadiator(dhe, "FLAT", "RAD", speed);
   }
 };
 

@@ -29,25 +29,9 @@ using oxtest::Fake;
 
 class DuctedHeatExchangerTest : public oxtest::MatrixFolderTest {
  protected:
-  // A 0.5 x 0.4 m radiator at 20 m/s whose wind-tunnel model (20 m/s, 15 deg C, where
-  // air has the reference density 1.225) loses 490 Pa across its matrix: exactly the
-  // RAD matrix's tabulated drop at 10 m/s.
+  // The shared test radiator (exchanger_fixtures.h) at 20 m/s.
   static void Configure(CDuctedHeatExchanger& dhe, const std::string& car, const std::string& model) {
-    dhe.SetName("Radiator");
-    dhe.SetMatrixWidth(0.5);
-    dhe.SetMatrixHeight(0.4);
-    dhe.SetVKQFilenameCar(car);
-    dhe.SetModelVKQFilename(model);
-    dhe.SetModelAirSpeed(20);
-    dhe.SetModelAirTemperature(15);
-    dhe.SetModelPressureFront(500);
-    dhe.SetModelPressureBack(10);
-    dhe.SetModelPressureFrontBlanked(700);
-    dhe.SetCoolantTypePrimary(ox::kCoolantWater);
-    dhe.SetMassFlowPrimary(1);
-    dhe.SetTInPrimary(100);
-    dhe.SetTInSecondary(20);
-    dhe.SetAirSpeed(20);
+    oxtest::ConfigureRadiator(dhe, car, model);
   }
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ducted_heat_exchanger.h"
 #include "numerics/checked.h"
 #include "numerics/platform.h"
 #include "store/data_file.h"
@@ -65,6 +66,29 @@ class MatrixFolderTest : public testing::Test {
 
   TempDir dir;
 };
+
+// The radiator of the ducted exchanger tests: a 0.5 x 0.4 m matrix at the given car speed
+// with 1 kg/s of water at 100 deg C and air at 20 deg C, whose wind-tunnel model (20 m/s,
+// 15 deg C, where air has the reference density 1.225) loses 490 Pa across its matrix:
+// exactly the RAD matrix's tabulated drop at 10 m/s.
+inline void ConfigureRadiator(ox::CDuctedHeatExchanger& dhe, const std::string& car, const std::string& model,
+                              double speed = 20) {
+  dhe.SetName("Radiator");
+  dhe.SetMatrixWidth(0.5);
+  dhe.SetMatrixHeight(0.4);
+  dhe.SetVKQFilenameCar(car);
+  dhe.SetModelVKQFilename(model);
+  dhe.SetModelAirSpeed(20);
+  dhe.SetModelAirTemperature(15);
+  dhe.SetModelPressureFront(500);
+  dhe.SetModelPressureBack(10);
+  dhe.SetModelPressureFrontBlanked(700);
+  dhe.SetCoolantTypePrimary(ox::kCoolantWater);
+  dhe.SetMassFlowPrimary(1);
+  dhe.SetTInPrimary(100);
+  dhe.SetTInSecondary(20);
+  dhe.SetAirSpeed(speed);
+}
 
 // The lines of a message or print text, split at CRLF (the text must end with one).
 inline std::vector<std::string> CrLfLines(const std::string& text) {

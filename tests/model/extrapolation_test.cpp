@@ -48,23 +48,7 @@ class ExtrapolationTest : public oxtest::MatrixFolderTest {
   // The radiator of the ducted exchanger tests: 20 m/s, 1 kg/s of water, a tunnel
   // model (15 deg C, the reference density) losing 490 Pa, RAD as car and model
   // matrix. Its face velocity is about 11 m/s: inside every table.
-  static void Configure(ox::CDuctedHeatExchanger& dhe) {
-    dhe.SetName("Radiator");
-    dhe.SetMatrixWidth(0.5);
-    dhe.SetMatrixHeight(0.4);
-    dhe.SetVKQFilenameCar("RAD");
-    dhe.SetModelVKQFilename("RAD");
-    dhe.SetModelAirSpeed(20);
-    dhe.SetModelAirTemperature(15);
-    dhe.SetModelPressureFront(500);
-    dhe.SetModelPressureBack(10);
-    dhe.SetModelPressureFrontBlanked(700);
-    dhe.SetCoolantTypePrimary(ox::kCoolantWater);
-    dhe.SetMassFlowPrimary(1);
-    dhe.SetTInPrimary(100);
-    dhe.SetTInSecondary(20);
-    dhe.SetAirSpeed(20);
-  }
+  static void Configure(ox::CDuctedHeatExchanger& dhe) { oxtest::ConfigureRadiator(dhe, "RAD", "RAD"); }
 
   // The heat transfer lookup's row argument: the velocity the air mass flow gives back,
   // referred to the reference density.
