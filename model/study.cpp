@@ -339,19 +339,15 @@ VariantResult SolveVariant(const CCoolingSystem& original, const std::vector<std
   return result;
 }
 
-SeekResult Seek(const CCoolingSystem& original, const std::string& parameter, const std::string& output,
-                double target, double from, double to) {
-  {
-    auto probe = original.Clone();
-    GetParameter(*probe, parameter);  // raise here when either is not one of the document
-    Resolve(*probe, output);
-  }
-  SeekResult result;
-  auto solve = [&](double x) {
-    ++result.solves;
-    const VariantResult v = SolveVariant(original, {parameter}, {x}, {output});
-    return v.outputs[0];
-  };
+std::optional<std::pair<double, double>> DefaultSeekRange(double value) {
+  if (!std::isfinite(value) || value == 0) return std::nullopt;
+  return value > 0 ? std::pair(value / 2, value * 2) : std::pair(value * 2, value / 2);
+}
+
+namespace {
+
+template <class Solve>
+SeekResult SeekWith(Solve& solve, SeekResult& result, double target, double from, double to) {
   double a = from, b = to;
   double ya = solve(a), yb = solve(b);
   result.atFrom = ya;
@@ -414,6 +410,35 @@ SeekResult Seek(const CCoolingSystem& original, const std::string& parameter, co
     if (std::fabs(b - a) <= xTolerance) break;
   }
   return found(bestX, bestY);
+}
+
+}  // namespace
+
+SeekResult Seek(const CCoolingSystem& original, const std::string& parameter, const std::string& output,
+                double target, double from, double to, const std::function<bool(double)>& progress) {
+  {
+    auto probe = original.Clone();
+    GetParameter(*probe, parameter);  // raise here when either is not one of the document
+    Resolve(*probe, output);
+  }
+  SeekResult result;
+  // A search takes about a dozen solutions; the share shown creeps towards the end after that.
+  constexpr double kTypicalSolves = 12;
+  struct Stopped {};
+  auto solve = [&](double x) {
+    ++result.solves;
+    const VariantResult v = SolveVariant(original, {parameter}, {x}, {output});
+    if (progress && !progress(1 - std::exp(-result.solves / kTypicalSolves))) throw Stopped{};
+    return v.outputs[0];
+  };
+  try {
+    return SeekWith(solve, result, target, from, to);
+  } catch (const Stopped&) {
+    SeekResult cancelled;
+    cancelled.outcome = SeekResult::Outcome::Cancelled;
+    cancelled.solves = result.solves;
+    return cancelled;
+  }
 }
 
 std::vector<double> StudyAxis::Values() const {
@@ -483,6 +508,36 @@ std::vector<VariantResult> SolveVariants(const CCoolingSystem& original, const s
   if (failure) std::rethrow_exception(failure);
   if (stop) return {};
   return results;
+}
+
+StudyTable PlanStudy(CCoolingSystem& doc, const std::vector<StudyAxis>& axes, const std::vector<std::string>& outputs) {
+  StudyTable table;
+  for (const StudyAxis& axis : axes) {
+    const ParameterInfo info = GetParameter(doc, axis.parameter);
+    table.parameters.push_back(info.path);
+    table.parameterUnits.push_back(info.unit);
+    table.values.push_back(axis.Values());
+  }
+  table.outputs = outputs.empty() ? DesignPointOutputs(doc) : outputs;
+  for (const std::string& name : table.outputs) table.outputUnits.push_back(OutputUnit(doc, name));
+  // Each is a key of the variants' objects in the JSON: twice would be one key.
+  for (const auto* names : {&table.parameters, &table.outputs})
+    for (auto at = names->begin(); at != names->end(); ++at)
+      if (std::find(names->begin(), at, *at) != at)
+        throw OxError(err::InvalidArgument, names == &table.parameters ? "Parameters" : kSource,
+                      *at + " is given twice");
+  table.variantCount = VariantCount(axes);
+  return table;
+}
+
+bool RunStudy(const CCoolingSystem& original, const std::vector<StudyAxis>& axes, StudyTable& table,
+              const std::vector<std::size_t>& indices, int threads, const std::function<bool(double)>& progress) {
+  const std::vector<VariantResult> results = SolveVariants(original, axes, table.outputs, indices, threads, progress);
+  if (results.size() != indices.size()) return false;
+  table.variants.clear();
+  for (std::size_t k = 0; k < results.size(); ++k)
+    table.variants.push_back({indices[k], VariantValues(axes, indices[k]), results[k].outputs, results[k].failed});
+  return true;
 }
 
 }  // namespace ox

@@ -40,10 +40,12 @@
 #include "ui/frm_about.h"
 #include "ui/frm_edit_matrix_file.h"
 #include "ui/frm_element_properties.h"
+#include "ui/frm_goal_seek.h"
 #include "ui/frm_operating_points.h"
 #include "ui/frm_options.h"
 #include "ui/frm_print.h"
 #include "ui/frm_select_channels.h"
+#include "ui/frm_study.h"
 #include "ui/output.h"
 #include "ui/output_grid.h"
 #include "ui/range_chart.h"
@@ -198,6 +200,8 @@ void frmMain::BuildMenus() {
   mnuTools_ = menuBar()->addMenu("&Tools");
   mnuTools_->setObjectName("mnuTools");
   mnuTools_->menuAction()->setObjectName("mnuTools");
+  AddMenuItem(mnuTools_, "mnuTGoalSeek", "&Goal Seek...", QKeySequence(), &frmMain::mnuTGoalSeek_Click);
+  AddMenuItem(mnuTools_, "mnuTStudy", "&Study...", QKeySequence(), &frmMain::mnuTStudy_Click);
   AddMenuItem(mnuTools_, "mnuTEditMatrixData", "&Matrix Data Editor", QKeySequence(),
               &frmMain::mnuTEditMatrixData_Click);
   AddMenuItem(mnuTools_, "mnuTOptions", "&Options...", QKeySequence(), &frmMain::mnuTOptions_Click);
@@ -827,6 +831,19 @@ void frmMain::mnuTEditMatrixData_Click() {
   editor.Load();
   editor.exec();
 }
+
+frmGoalSeek& frmMain::GoalSeek() {
+  if (!goalSeek_) goalSeek_ = new frmGoalSeek(*this, this);
+  return *goalSeek_;
+}
+
+frmStudy& frmMain::Study() {
+  if (!study_) study_ = new frmStudy(*this, this);
+  return *study_;
+}
+
+void frmMain::mnuTGoalSeek_Click() { GoalSeek().Load(); }
+void frmMain::mnuTStudy_Click() { Study().Load(); }
 
 void frmMain::mnuTOptions_Click() {
   frmOptions options(this);

@@ -28,6 +28,8 @@ class RangeChart;
 class SystemView;
 class frmOperatingPoints;
 class frmSelectChannels;
+class frmGoalSeek;
+class frmStudy;
 
 // The texts of the failure reports; failed commands on files are told by
 // ox::FailureReport (app/failure_report.h).
@@ -107,6 +109,11 @@ class frmMain : public QMainWindow {
   void mnuVFitRange_Click();
   void mnuVSystemProperties_Click();
   void mnuTEditMatrixData_Click();
+  // Tools > Goal Seek and Tools > Study: windows of their own, made on first use and kept.
+  void mnuTGoalSeek_Click();
+  void mnuTStudy_Click();
+  frmGoalSeek& GoalSeek();
+  frmStudy& Study();
   void mnuTOptions_Click();
   void mnuHelpContents_Click();
   void mnuHAbout_Click();
@@ -190,6 +197,8 @@ class frmMain : public QMainWindow {
   frmPrint* print_ = nullptr;
   frmSelectChannels* selectChannels_ = nullptr;
   frmOperatingPoints* operatingPoints_ = nullptr;  // View > Operating Points, once opened
+  frmGoalSeek* goalSeek_ = nullptr;
+  frmStudy* study_ = nullptr;
   QUndoStack* history_ = nullptr;
   SelectionState shownSelection_;
   std::unique_ptr<ox::cMRUFileList> mru_;

@@ -291,6 +291,13 @@ void RangeChart::SetValueLabel(const QString& name, const QString& units) {
   valueUnits_ = units;
 }
 
+void RangeChart::SetPointNames(const QString& x, const QString& xUnits, const QString& y, const QString& yUnits) {
+  xName_ = x;
+  xUnits_ = xUnits;
+  yName_ = y;
+  yUnits_ = yUnits;
+}
+
 void RangeChart::SetMarks(const std::vector<std::vector<bool>>& hatched, const std::vector<std::vector<bool>>& blanked,
                           const QString& hatchedName, const QString& blankedName) {
   hatchedPoints_ = hatched;
@@ -482,8 +489,12 @@ QString RangeChart::ToolTipAt(const QPoint& pos) const {
   const std::size_t i = nearest(grid_.x, x), j = nearest(grid_.y, y);
   QString value = Fixed(grid_.z[i][j]);
   if (!valueUnits_.isEmpty()) value += " " + valueUnits_;
-  QString tip = QString("Car speed: %1 m/s\nHeat rejection: %2 kW\n%3: %4")
-                    .arg(Fixed(grid_.x[i]), Fixed(grid_.y[j]), valueName_.isEmpty() ? QString("Value") : valueName_, value);
+  auto withUnits = [](const QString& number, const QString& units) {
+    return units.isEmpty() ? number : number + " " + units;
+  };
+  QString tip = QString("%1: %2\n%3: %4\n%5: %6")
+                    .arg(xName_, withUnits(Fixed(grid_.x[i]), xUnits_), yName_, withUnits(Fixed(grid_.y[j]), yUnits_),
+                         valueName_.isEmpty() ? QString("Value") : valueName_, value);
   auto marked = [i, j](const std::vector<std::vector<bool>>& points) {
     return i < points.size() && j < points[i].size() && points[i][j];
   };

@@ -46,6 +46,9 @@ class RangeChart : public QCustomPlot {
   // empty outside the plot.
   QString ToolTipAt(const QPoint& pos) const;
   void SetValueLabel(const QString& name, const QString& units);
+  // What the tool tip calls the two axes (car speed in m/s and heat rejection in kW
+  // unless told otherwise).
+  void SetPointNames(const QString& x, const QString& xUnits, const QString& y, const QString& yUnits);
   // Grid points to mark (same shape as the grid, speed index first): hatched where the
   // values rest on extrapolated matrix data, blanked in grey where the solution failed,
   // each kind with its legend entry when it occurs. Nothing is drawn without marks.
@@ -88,6 +91,7 @@ class RangeChart : public QCustomPlot {
   QCPTextElement* header_ = nullptr;
   QCPTextElement* footer_ = nullptr;
   QString valueName_, valueUnits_;
+  QString xName_ = "Car speed", xUnits_ = "m/s", yName_ = "Heat rejection", yUnits_ = "kW";
 };
 
 }  // namespace oxui

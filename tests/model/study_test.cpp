@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/cooling_system.h"
 #include "model/parameters.h"
@@ -84,6 +85,19 @@ TEST(Seek, FindsTheValueAStudyPointGivesAndRefusesAnUnreachableTarget) {
   const ox::SeekResult beyond = ox::Seek(*doc, kWidth, output, 20, 0.3, 0.6);
   EXPECT_EQ(beyond.outcome, ox::SeekResult::Outcome::OutOfRange);
   EXPECT_GT(beyond.atFrom, beyond.atTo);
+
+  // Progress sees every solution and stops the search when it answers false.
+  std::vector<double> shares;
+  const ox::SeekResult stopped = ox::Seek(*doc, kWidth, output, atWidth, 0.3, 0.6, [&shares](double done) {
+    shares.push_back(done);
+    return shares.size() < 3;
+  });
+  EXPECT_EQ(stopped.outcome, ox::SeekResult::Outcome::Cancelled);
+  EXPECT_EQ(stopped.solves, 3);
+  ASSERT_EQ(shares.size(), 3u);
+  EXPECT_GT(shares[0], 0);
+  EXPECT_LT(shares[0], shares[1]);
+  EXPECT_LT(shares[2], 1);
 }
 
 }  // namespace
