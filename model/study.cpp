@@ -14,6 +14,7 @@
 #include "model/engine_circuit.h"
 #include "model/heat_source.h"
 #include "model/intercooled_heat_exchanger.h"
+#include "model/matrix_file.h"
 #include "model/parameters.h"
 #include "numerics/error.h"
 #include "numerics/platform.h"
@@ -421,6 +422,7 @@ SeekResult Seek(const CCoolingSystem& original, const std::string& parameter, co
     GetParameter(*probe, parameter);  // raise here when either is not one of the document
     Resolve(*probe, output);
   }
+  MatrixFileShare share;  // every solution copies the document: its matrix files are read once
   SeekResult result;
   // A search takes about a dozen solutions; the share shown creeps towards the end after that.
   constexpr double kTypicalSolves = 12;
@@ -475,6 +477,7 @@ std::vector<VariantResult> SolveVariants(const CCoolingSystem& original, const s
   threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), indices.size()));
 
   OneThreadSweeps oneThread;
+  MatrixFileShare share;  // every variant copies the document: its matrix files are read once
   ResultsAvailable() = true;  // each sweep sets it; set here once, before the threads run
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};

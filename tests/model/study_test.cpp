@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/cooling_system.h"
+#include "model/matrix_file.h"
 #include "model/parameters.h"
 #include "model/study.h"
 #include "numerics/platform.h"
@@ -72,6 +73,30 @@ TEST(Study, AThreadKeepsItsOwnServicesThroughTheSweepsItRuns) {
   EXPECT_EQ(ox::ThreadPlatform(), &own);
   ox::SetThreadPlatform(nullptr);
   CCoolingSystem::SetSweepThreads(threads);
+}
+
+TEST(Study, MatrixFilesAreParsedOncePerStudyWithTheSameResults) {
+  // Each variant copies the document, and a copy loads its matrix files; within a study
+  // they are parsed once and the copies take the kept tables.
+  const auto doc = Load("race-car-limits");
+  const std::vector<std::string> outputs = ox::DesignPointOutputs(*doc);
+  const ox::VariantResult alone = ox::SolveVariant(*doc, {kWidth}, {0.42}, outputs);
+  EXPECT_EQ(ox::MatrixFileShare::SharedLoads(), 0);
+  {
+    ox::MatrixFileShare share;
+    const ox::VariantResult first = ox::SolveVariant(*doc, {kWidth}, {0.42}, outputs);
+    const long afterFirst = ox::MatrixFileShare::SharedLoads();
+    const ox::VariantResult second = ox::SolveVariant(*doc, {kWidth}, {0.42}, outputs);
+    EXPECT_GT(ox::MatrixFileShare::SharedLoads(), afterFirst);
+    for (const auto* r : {&first, &second}) {
+      ASSERT_EQ(r->outputs.size(), alone.outputs.size());
+      for (std::size_t k = 0; k < outputs.size(); ++k)
+        EXPECT_TRUE(r->outputs[k] == alone.outputs[k] || (std::isnan(r->outputs[k]) && std::isnan(alone.outputs[k])))
+            << outputs[k];
+    }
+  }
+  // Once the study is over, files are read afresh.
+  EXPECT_EQ(ox::MatrixFileShare::SharedLoads(), 0);
 }
 
 TEST(Seek, FindsTheValueAStudyPointGivesAndRefusesAnUnreachableTarget) {
