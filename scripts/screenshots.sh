@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the program's windows for the documentation: builds the desktop program
 # and lets it grab its own System, Range and Table views, the about box, the Options
-# dialog, the Matrix Data Editor (grid and preview) and the help window on the race car
+# dialog, the Matrix Data Editor (grid and preview), the help window, Goal Seek and Study on the race car
 # example, on the offscreen platform, into docs/screenshots/, with a page of the printed
 # report. The user guide shows them, in the repository and inside the program
 # (ui/help.qrc), so rebuild after running this.

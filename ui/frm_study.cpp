@@ -476,7 +476,11 @@ void frmStudy::DrawLines() {
     graph->setData(x, y, true);
     if (std::find(units.begin(), units.end(), t.outputUnits[o]) == units.end()) units.push_back(t.outputUnits[o]);
     const LimitLine& limit = limits_[o];
-    if (!limit.any) continue;
+    // Outputs held against the same limit share one line.
+    bool drawn = false;
+    for (std::size_t k = 0; k < o; ++k)
+      drawn = drawn || (limits_[k].any && limits_[k].label == limit.label && limits_[k].values == limit.values);
+    if (!limit.any || drawn) continue;
     QCPGraph* line = plot.addGraph();
     line->setName(Q(limit.label));
     line->setPen(QPen(QColor(150, 0, 0), 2, Qt::DashLine));

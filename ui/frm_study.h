@@ -73,7 +73,7 @@ class frmStudy : public QDialog {
   QLabel& StatusLabel() { return *lblStatus_; }
   QPushButton& SolveButton() { return *cmdSolve_; }
   QPushButton& UseButton() { return *cmdUse_; }
-  // The limit curves drawn on the line chart (one per output that has a limit).
+  // The limit lines drawn on the line chart (one per limit the chosen outputs have).
   int LimitGraphCount() const { return limitGraphs_; }
 
  private:

@@ -4,7 +4,10 @@
 //                                            of the main window, about.png, options.png,
 //                                            matrix-editor.png, matrix-preview.png,
 //                                            help.png, properties.png and
-//                                            select-channel.png into DIR and ends
+//                                            select-channel.png into DIR (with
+//                                            race-car-limits.csy beside FILE also
+//                                            goal-seek.png, study-lines.png and
+//                                            study-contour.png) and ends
 //   oxtavel --report OUT.pdf FILE.csy [--channel PATH ...]
 //                                            writes the printed report of FILE (system
 //                                            drawing, Range chart and table of each
@@ -39,11 +42,14 @@
 #include "ui/frm_about.h"
 #include "ui/frm_edit_matrix_file.h"
 #include "ui/frm_element_properties.h"
+#include "ui/frm_goal_seek.h"
 #include "ui/frm_help.h"
 #include "ui/frm_main.h"
 #include "ui/frm_options.h"
 #include "ui/matrix_grid.h"
+#include "ui/numeric_field.h"
 #include "ui/frm_select_channels.h"
+#include "ui/frm_study.h"
 #include "ui/qt_platform.h"
 #include "ui/output.h"
 #include "ui/qt_settings.h"
@@ -164,6 +170,44 @@ int Screenshots(const QString& folder, const QString& file) {
     Settle(300);
     save(properties, "properties.png");
     properties.close();
+  }
+  // Sizing on the race car with its coolant limits, beside the file: Goal Seek of the
+  // left radiator's width for the 105 deg C limit at the design point, and studies of
+  // that width alone and by the ambient air temperature.
+  const QString limits = QFileInfo(file).dir().filePath("race-car-limits.csy");
+  if (!file.isEmpty() && QFileInfo::exists(limits)) {
+    window.FileOpen(CommandLineFile(limits));
+    Settle(300);
+    const std::string width = "Water Circuit/Left Radiator/MatrixWidth";
+    const std::string hottest = "Water Circuit/hottest_coolant";
+    oxui::frmGoalSeek& seek = window.GoalSeek();
+    seek.Load();
+    seek.ChooseOutput(hottest);
+    seek.ChooseParameter(width);
+    seek.TargetBox().setText("105");
+    seek.Solve();
+    Settle(300);
+    save(seek, "goal-seek.png");
+    seek.hide();
+    oxui::frmStudy& study = window.Study();
+    study.Load();
+    study.resize(1100, 760);
+    study.ChooseParameter(0, width);
+    study.SetAxis(0, 0.3, 0.5, 10);
+    study.SetSecondParameter(false);
+    study.ChooseOutputs({"Water Circuit/Left Radiator/TOutPrimary", hottest});
+    study.Solve();
+    Settle(300);
+    save(study, "study-lines.png");
+    study.SetAxis(0, 0.3, 0.5, 40);
+    study.SetSecondParameter(true);
+    study.ChooseParameter(1, "Environment/AirTemperature");
+    study.SetAxis(1, 15, 45, 40);
+    study.ChooseOutputs({hottest});
+    study.Solve();
+    Settle(300);
+    save(study, "study-contour.png");
+    study.hide();
   }
   window.close();
   ox::SetSettings(nullptr);

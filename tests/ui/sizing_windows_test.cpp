@@ -278,11 +278,15 @@ TEST_F(SizingWindows, StudyChartsShowTheCoolantLimit) {
   study.SetSecondParameter(false);
   ASSERT_TRUE(study.ChooseOutputs({kHottest, kCoolantOut, "Water Circuit/Engine/TOutPrimary"}));
   ASSERT_TRUE(study.Solve());
-  EXPECT_EQ(study.LimitGraphCount(), 3);
+  EXPECT_EQ(study.LimitGraphCount(), 1);  // the three coolant temperatures share the circuit's limit
+  ASSERT_TRUE(study.ChooseOutputs({"Water Circuit/drag"}));
+  ASSERT_TRUE(study.Solve());
+  EXPECT_EQ(study.LimitGraphCount(), 0);
 
   study.SetSecondParameter(true);
   ASSERT_TRUE(study.ChooseParameter(1, kAir));
   study.SetAxis(1, 15, 35, 4);
+  ASSERT_TRUE(study.ChooseOutputs({kHottest}));
   ASSERT_TRUE(study.Solve());
   ASSERT_TRUE(study.ShowsContour());
   EXPECT_GT(study.ContourChart().LimitSegmentCount(), 0);
