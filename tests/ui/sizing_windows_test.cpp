@@ -35,13 +35,6 @@ const std::string kAir = "Environment/AirTemperature";
 const std::string kHottest = "Water Circuit/hottest_coolant";
 const std::string kCoolantOut = "Water Circuit/Radiator/TOutPrimary";
 
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class SizingWindows : public oxtest::MainWindowTest {
  protected:
   void SetUp() override {
@@ -204,8 +197,8 @@ TEST_F(SizingWindows, StudiesOfOneAndTwoParametersGiveTheCommandLinesVariantsAnd
     const std::string jsonFile = dir.File("study.json"), csvFile = dir.File("study.csv");
     study.ExportTo(ox::cli::StudyFormat::Json, jsonFile);
     study.ExportTo(ox::cli::StudyFormat::Csv, csvFile);
-    EXPECT_EQ(Contents(jsonFile), json);
-    EXPECT_EQ(Contents(csvFile), csv);
+    EXPECT_EQ(oxtest::FileContents(jsonFile), json);
+    EXPECT_EQ(oxtest::FileContents(csvFile), csv);
     study.CopyTable();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), text);
     // A variant's output is the direct solution of the file with its values set.
