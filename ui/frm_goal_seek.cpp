@@ -270,7 +270,7 @@ bool frmGoalSeek::Solve() {
   try {
     q.parameterUnit = ox::GetParameter(*doc, q.parameter).unit;
     q.outputUnit = ox::OutputUnit(*doc, q.output);
-    QuietComputation quiet;
+    QuietComputation quiet("Seeking the value...");
     result = ox::Seek(*doc, q.parameter, q.output, q.target, q.from, q.to,
                       [&quiet](double done) { return quiet.Progress(done); });
   } catch (const ox::OxError& e) {

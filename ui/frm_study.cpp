@@ -374,7 +374,7 @@ bool frmStudy::Solve() {
     table = ox::PlanStudy(*doc, axes, outputs);
     std::vector<std::size_t> indices(table.variantCount);
     for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i;
-    QuietComputation quiet;
+    QuietComputation quiet("Solving the variants...");
     if (!ox::RunStudy(*doc, axes, table, indices, 0, [&quiet](double done) { return quiet.Progress(done); })) {
       lblStatus_->setText("Cancelled.");
       return false;

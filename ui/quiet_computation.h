@@ -3,13 +3,16 @@
 // it lives the pointer is busy, the program's progress dialog with Cancel comes once it
 // has run for a while, the solutions' own messages and beeps are held back (a failed
 // solution shows in its result instead) and the program's results flag is kept as it was.
+#include <QString>
+
 #include "numerics/platform.h"
 
 namespace oxui {
 
 class QuietComputation {
  public:
-  QuietComputation();
+  // text: what the progress dialog says meanwhile.
+  explicit QuietComputation(const QString& text);
   ~QuietComputation();
   QuietComputation(const QuietComputation&) = delete;
   QuietComputation& operator=(const QuietComputation&) = delete;
@@ -37,6 +40,7 @@ class QuietComputation {
   Forward forward_;
   ox::PlatformServices* previousThread_;
   bool results_;
+  QString previousText_;
 };
 
 }  // namespace oxui

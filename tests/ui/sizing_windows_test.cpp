@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QTableWidget>
 #include <QUndoStack>
 #include <cmath>
@@ -23,7 +24,9 @@
 #include "ui/frm_goal_seek.h"
 #include "ui/frm_study.h"
 #include "ui/numeric_field.h"
+#include "ui/qt_platform.h"
 #include "ui/range_chart.h"
+#include "support/modal_watch.h"
 #include "ui_fixtures.h"
 
 namespace {
@@ -258,6 +261,43 @@ TEST_F(SizingWindows, UseThisVariantIsOneStepAndACancelledStudyLeavesAllAsItWas)
   Fake().stopSweeps = false;
   EXPECT_EQ(seek.AnswerLabel().text().toStdString(), "The search was cancelled.");
   EXPECT_FALSE(seek.ApplyButton().isEnabled());
+}
+
+TEST_F(SizingWindows, ALongStudyShowsItsProgressAndItsCancelLeavesAllAsItWas) {
+  oxui::QtPlatform platform;
+  platform.SetProgressDelay(0);  // the dialog at once instead of after half a second
+  ox::SetPlatform(&platform);
+  oxui::frmStudy& study = Study();
+  ASSERT_TRUE(study.ChooseParameter(0, kWidth));
+  study.SetAxis(0, 0.3, 0.9, 200);
+  study.SetSecondParameter(true);
+  ASSERT_TRUE(study.ChooseParameter(1, kAir));
+  study.SetAxis(1, 15, 35, 200);
+  ASSERT_TRUE(study.ChooseOutputs({kHottest}));
+  const ox::CCoolingSystem* doc = &Doc();
+  QString label;
+  bool solved = true;
+  {
+    oxtest::ModalWatch watch([&label](QWidget* modal) {
+      if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
+        label = progress->labelText();
+        progress->cancel();
+      }
+    });
+    solved = study.Solve();
+  }
+  ox::SetPlatform(&Fake());
+  EXPECT_FALSE(solved);
+  EXPECT_EQ(label.toStdString(), "Solving the variants...");
+  EXPECT_EQ(study.StatusLabel().text().toStdString(), "Cancelled.");
+  EXPECT_FALSE(study.Table());
+  EXPECT_EQ(study.Grid().rowCount(), 0);
+  EXPECT_EQ(&Doc(), doc);
+  EXPECT_EQ(Width(), 0.5);
+  EXPECT_EQ(window->History().count(), 0);
+  EXPECT_TRUE(ox::ResultsAvailable());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // the dialog went with the study
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(SizingWindows, StudyChartsShowTheCoolantLimit) {
