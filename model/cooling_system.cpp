@@ -415,7 +415,7 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
         ++index;
         if (circuit->Count() == 0) continue;
         const CircuitLimits* limits = Limits(index);
-        summaries.push_back(limits && limits->limit ? LimitSummaryLines(*limits, topSpeed, "\u00b0C")
+        summaries.push_back(limits && limits->limit ? LimitSummaryLines(*limits, topSpeed, "\u00b0C", true)
                                                     : std::vector<std::string>{});
         summaryHolds.push_back(limits && limits->design.Holds());
         for (const std::string& line : summaries.back()) summaryWidth = std::max(summaryWidth, target.TextWidth(line));

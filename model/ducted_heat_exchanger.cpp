@@ -520,7 +520,7 @@ void CDuctedHeatExchanger::Draw(DrawingSurface& target, float x, float y, float 
     printAt(t, px(0.4) - target.TextWidth(t), py(0.8));
   } catch (const OxError&) {
   }
-  t = FormatNumber(airSpeed_, "0.0") + " m/s";
+  t = FormatNumber(ShownAirSpeed(airSpeed_), "0.0") + " " + AirSpeedUnit();
   printAt(t, px(0.4) - target.TextWidth(t), py(0.05));
   t = FormatNumber(heatExchanged_, "0.0") + " kW";
   printAt(t, px(0.5) - target.TextWidth(t) / 2, py(0.25));

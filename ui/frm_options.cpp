@@ -1,6 +1,7 @@
 #include "ui/frm_options.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -79,6 +80,11 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
     ++row;
   }
 
+  chkSpeedInKmh_ = new QCheckBox("Show air speed in &km/h", this);
+  chkSpeedInKmh_->setObjectName("chkSpeedInKmh");
+  chkSpeedInKmh_->setToolTip("The chart, the table, the drawing and the printed pages; files and exports keep m/s");
+  grid->addWidget(chkSpeedInKmh_, row, 1, 1, 2);
+
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   box->button(QDialogButtonBox::Ok)->setObjectName("cmdOK");
   box->button(QDialogButtonBox::Ok)->setText("OK");
@@ -103,12 +109,13 @@ void frmOptions::LoadPage() {
   txtCpAir_->setText(QString::fromStdString(page.cpAir));
   txtCpWater_->setText(QString::fromStdString(page.cpWater));
   txtCpOil_->setText(QString::fromStdString(page.cpOil));
+  chkSpeedInKmh_->setChecked(page.speedInKmh);
 }
 
 void frmOptions::cmdOK_Click() {
   const ox::OptionsPage page{optPascals_->isChecked(), txtDataPath_->text().toStdString(),
                              txtCpAir_->text().toStdString(), txtCpWater_->text().toStdString(),
-                             txtCpOil_->text().toStdString()};
+                             txtCpOil_->text().toStdString(), chkSpeedInKmh_->isChecked()};
   const ox::AppOptions before = ox::Options();
   const std::string refusal = ox::StoreOptionsPage(page, ox::Options());
   if (!refusal.empty()) {
@@ -122,7 +129,11 @@ void frmOptions::cmdOK_Click() {
   const ox::AppOptions& after = ox::Options();
   const bool capacities =
       after.CpAir != before.CpAir || after.CpWater != before.CpWater || after.CpOil != before.CpOil;
-  if (capacities && ox::ResultsAvailable()) RefreshOutput();
+  if (!ox::ResultsAvailable()) return;
+  if (capacities)
+    RefreshOutput();
+  else if (after.SpeedInKmh != before.SpeedInKmh)
+    ShowResults();  // the same results in the other unit
 }
 
 void frmOptions::cmdBrowse_Click() {

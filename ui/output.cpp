@@ -109,7 +109,7 @@ std::string BeyondLimitText(double limit, double margin) {
          " K";
 }
 
-TableContent TableFill(const RangeInputs& in) {
+TableContent TableFill(const RangeInputs& in, bool inMetresPerSecond) {
   if (!in.channel || in.speedSteps < 0 || in.heatSteps < 0) ox::RaiseSubscript("MOutput.FillTable");
   TableContent t;
   t.cols = in.speedSteps + 2;
@@ -131,11 +131,15 @@ TableContent TableFill(const RangeInputs& in) {
   // Whole numbers where the axis runs in whole steps from a whole number; a tenth
   // otherwise, so that neighbouring headings do not read the same.
   auto whole = [](double first, double step) { return first == std::floor(first) && step == std::floor(step); };
-  const char* speedFormat = whole(in.speedMax, speedStep) ? "0" : "0.0";
+  // The speeds in the unit the user chose to see them in.
+  auto shown = [inMetresPerSecond](double speed) { return inMetresPerSecond ? speed : ox::ShownAirSpeed(speed); };
+  const double shownMax = shown(in.speedMax), shownStep = shown(speedStep);
+  const std::string speedUnit = std::string("[") + (inMetresPerSecond ? "m/s" : ox::AirSpeedUnit()) + "]";
+  const char* speedFormat = whole(shownMax, shownStep) ? "0" : "0.0";
   const char* heatFormat = whole(in.heatMax, heatStep) ? "#" : "0.0";
   for (int i = 0; i <= in.speedSteps; ++i) {
-    cell(0, i + 1) = ox::FormatNumber(in.speedMax - (in.speedSteps - i) * speedStep, speedFormat);
-    cell(1, i + 1) = "[m/s]";
+    cell(0, i + 1) = ox::FormatNumber(shownMax - (in.speedSteps - i) * shownStep, speedFormat);
+    cell(1, i + 1) = speedUnit;
   }
   for (int r = 0; r <= in.heatSteps; ++r) {
     const double heat = in.heatMax - r * heatStep;
@@ -268,7 +272,7 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
         values[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = in.Value(i, j);
     // Without steps the sweep solves at the maximum speed and heat alone; the point is
     // shown where it was computed.
-    chart.SetGrid(values, in.speedSteps > 0 ? in.speedMin : in.speedMax, in.SpeedStep(),
+    chart.SetGrid(values, ox::ShownAirSpeed(in.speedSteps > 0 ? in.speedMin : in.speedMax), ox::ShownAirSpeed(in.SpeedStep()),
                   in.heatSteps > 0 ? in.heatMin : in.heatMax, in.HeatStep());
     std::vector<std::vector<bool>> clamped(values.size(), std::vector<bool>(values.empty() ? 0 : values[0].size()));
     std::vector<std::vector<bool>> failed = clamped;
@@ -316,7 +320,8 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
     }
     chart.SetLevels(levels, channel.Min, note);
     picRange.setVisible(true);
-    chart.SetAxisTitles("Car speed [m/s]", "Heat rejection [kW]");
+    chart.SetAxisTitles(QString("Car speed [%1]").arg(ox::AirSpeedUnit()), "Heat rejection [kW]");
+    chart.SetSpeedUnit(ox::AirSpeedUnit());
     chart.SetHeader(QString::fromStdString(in.Heading()));
     chart.SetValueLabel(QString::fromStdString(in.Title()), QString::fromStdString(channel.Units));
     chart.Rebuild();
@@ -476,6 +481,10 @@ void RefreshOutput(frmMain& main) {
 
 void RefreshOutput() {
   if (frmMain* main = frmMain::Instance()) RefreshOutput(*main);
+}
+
+void ShowResults() {
+  if (frmMain* main = frmMain::Instance()) ShowResults(*main);
 }
 
 }  // namespace oxui

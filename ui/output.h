@@ -106,8 +106,9 @@ struct TableContent {
 };
 
 // Speed across (one column per speed step after the heading column), heat falling
-// from the maximum in the top value row to the minimum in the bottom one.
-TableContent TableFill(const RangeInputs& in);
+// from the maximum in the top value row to the minimum in the bottom one. The speeds are
+// in the unit the views show (ox::AirSpeedUnit), or in m/s for an export (`inMetresPerSecond`).
+TableContent TableFill(const RangeInputs& in, bool inMetresPerSecond = false);
 // The Table's values with every digit, tab-separated for a spreadsheet: the heading, then
 // a row of the air speeds (m/s) and under it one row per heat rejection (kW, the maximum
 // first, as on screen), each number the shortest text that reads back as the same double.
@@ -141,6 +142,8 @@ std::string ApplyFailure(const std::exception& error);
 bool ComputeResults(ox::CCoolingSystem& doc);
 // Redraws all three views from the current document's results as they stand.
 void ShowResults(frmMain& main);
+// The same on the program's main window (nothing without one).
+void ShowResults();
 // Recomputes the current document and redraws all three views (the one routine every
 // change of the document or of the selected channel ends in).
 void RefreshOutput(frmMain& main);

@@ -482,8 +482,9 @@ QString RangeChart::ToolTipAt(const QPoint& pos) const {
   const std::size_t i = nearest(grid_.x, x), j = nearest(grid_.y, y);
   QString value = Fixed(grid_.z[i][j]);
   if (!valueUnits_.isEmpty()) value += " " + valueUnits_;
-  QString tip = QString("Car speed: %1 m/s\nHeat rejection: %2 kW\n%3: %4")
-                    .arg(Fixed(grid_.x[i]), Fixed(grid_.y[j]), valueName_.isEmpty() ? QString("Value") : valueName_, value);
+  QString tip = QString("Car speed: %1 %2\nHeat rejection: %3 kW\n%4: %5")
+                    .arg(Fixed(grid_.x[i]), speedUnit_, Fixed(grid_.y[j]),
+                         valueName_.isEmpty() ? QString("Value") : valueName_, value);
   auto marked = [i, j](const std::vector<std::vector<bool>>& points) {
     return i < points.size() && j < points[i].size() && points[i][j];
   };

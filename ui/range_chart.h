@@ -28,6 +28,8 @@ class RangeChart : public QCustomPlot {
   void SetLevels(const std::vector<double>& levels, double bandFloor, const QString& note);
   void SetHeader(const QString& text);
   void SetAxisTitles(const QString& x, const QString& y);
+  // The unit of the speed axis, as the tool tip names it ("m/s" until set).
+  void SetSpeedUnit(const QString& unit) { speedUnit_ = unit; }
   // Builds the picture from the grid and the levels.
   void Rebuild();
 
@@ -71,6 +73,7 @@ class RangeChart : public QCustomPlot {
  private:
   void DrawLimit(const Grid& shown, const PointMask& failed, std::size_t nx, std::size_t ny);
   Grid grid_;
+  QString speedUnit_ = "m/s";
   std::vector<double> levels_;
   double bandFloor_ = 0;
   QCPColorMap* map_ = nullptr;
