@@ -447,15 +447,76 @@ bool ComputeResults(ox::CCoolingSystem& doc) {
   }
 }
 
+RangeInputs ComparedRange(ox::CCoolingSystem& doc, ox::Comparison& comparison, const RangeInputs& in, std::string& note) {
+  note.clear();
+  if (!comparison.Active()) return in;
+  const std::string name = comparison.Name();
+  ox::CCoolingSystem& reference = *comparison.reference;
+  const int16_t circuit = ox::Selection().CircuitIndex(doc), element = ox::Selection().ElementIndex(doc);
+  const std::string key = ox::Selection().ChannelKey(doc);
+  const ox::ChannelMatch match = ox::MatchChannel(doc, circuit, element, key, reference, name);
+  const std::string refusal = ox::CompareRefusal(match, comparison.show);
+  if (!refusal.empty()) {
+    comparison.show = ox::CompareShow::Current;
+    note = refusal + " Showing the current values.";
+    return in;
+  }
+  switch (comparison.show) {
+    case ox::CompareShow::Current:
+      note = "Compared with " + name + ": Range and Table show the current values.";
+      return in;
+    case ox::CompareShow::Reference: {
+      RangeInputs shown = ChannelRange(reference, static_cast<int16_t>(match.circuit),
+                                       static_cast<int16_t>(match.element), key);
+      shown.channelName = in.ChannelName() + " in " + name;
+      note = "Compared with " + name + ": Range and Table show the reference's values.";
+      return shown;
+    }
+    case ox::CompareShow::Difference:
+      break;
+  }
+  const ox::FlagGrid* failedOwn = doc.FailedGrid(circuit);
+  const ox::FlagGrid* failedReference = reference.FailedGrid(match.circuit);
+  comparison.difference = ox::DifferenceGrid(*in.values, *match.grid, failedOwn, failedReference);
+  // A point without a solution in either system has no difference: marked as such.
+  comparison.differenceFailed = ox::FlagGrid(in.speedSteps + 1, in.heatSteps + 1);
+  for (int i = 0; i <= in.speedSteps; ++i)
+    for (int j = 0; j <= in.heatSteps; ++j) {
+      auto flag = [i, j](const ox::FlagGrid* grid) -> uint8_t {
+        return grid && i < grid->Speeds() && j < grid->Heats() ? grid->At(i, j) : 0;
+      };
+      comparison.differenceFailed.At(i, j) = flag(failedOwn) ? flag(failedOwn) : flag(failedReference);
+    }
+  comparison.differenceChannel = *in.channel;
+  ox::StoreRange(comparison.differenceChannel, ox::DivergingRange(comparison.difference));
+  RangeInputs shown = in;
+  shown.values = &comparison.difference;
+  shown.channel = &comparison.differenceChannel;
+  shown.channelName = in.ChannelName() + ", current \u2212 " + name;
+  shown.failed = &comparison.differenceFailed;
+  // The marks and the limit belong to the values themselves, not to their difference.
+  shown.extrapolated = nullptr;
+  shown.document = nullptr;
+  shown.element = nullptr;
+  shown.margin = nullptr;
+  shown.ambientMarks = nullptr;
+  note = "Compared with " + name + ": Range and Table show the difference, current \u2212 reference.";
+  return shown;
+}
+
 void ShowResults(frmMain& main) {
   ox::AppState& app = ox::App();
   if (!app.CurrentSystem) return;
   try {
     main.DrawSystem();
-    const RangeInputs in = SelectedRange(*app.CurrentSystem);
+    std::string note;
+    const RangeInputs in =
+        ComparedRange(*app.CurrentSystem, main.Comparison(), SelectedRange(*app.CurrentSystem), note);
+    main.Chart().SetDiverging(main.Comparison().Active() && main.Comparison().show == ox::CompareShow::Difference);
     FillTable(main.Table(), in);
     FillChart(main.RangePicture(), main.Chart(), in);
     main.SetChannelHeading(QString::fromStdString(in.Heading()));
+    main.SetComparisonNote(QString::fromStdString(note));
   } catch (const std::exception&) {
     ox::Platform().MessageBox(kRedisplayFailed, ox::MsgIcon::Information);
     return;

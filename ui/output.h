@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/comparison.h"
 #include "model/channel.h"
 #include "model/cooling_system.h"
 
@@ -128,6 +129,13 @@ std::vector<double> FittedValues(const RangeInputs& in);
 RangeInputs SelectedRange(ox::CCoolingSystem& doc);
 // The same for any channel: circuit 1 (water) or 2 (oil), element position, channel key.
 RangeInputs ChannelRange(ox::CCoolingSystem& doc, int16_t circuitIndex, int16_t elementIndex, const std::string& key);
+
+// The selected channel's range inputs as a comparison shows them: `in` (the current
+// document's) for Current, the reference's for Reference, current - reference for
+// Difference (kept in `comparison`, on a scale centred on 0). A view the channel does not
+// allow falls back to Current: comparison.show is set so and `note` says why; otherwise
+// `note` says what is shown.
+RangeInputs ComparedRange(ox::CCoolingSystem& doc, ox::Comparison& comparison, const RangeInputs& in, std::string& note);
 
 // What the user is told when a sweep fails: kCalculateFailed, then the error's own
 // description, which names the input and what to change ("The number of steps in the

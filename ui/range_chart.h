@@ -28,6 +28,12 @@ class RangeChart : public QCustomPlot {
   void SetLevels(const std::vector<double>& levels, double bandFloor, const QString& note);
   void SetHeader(const QString& text);
   void SetAxisTitles(const QString& x, const QString& y);
+  // Colours for a difference: blue below 0, white at 0, red above, the scale's limits
+  // symmetric (else the cold-to-hot scale of a quantity).
+  void SetDiverging(bool diverging) { diverging_ = diverging; }
+  bool Diverging() const { return diverging_; }
+  // The colour the map gives a value (the band's colour with levels).
+  QColor ColourAt(double speed, double heat) const;
   // The unit of the speed axis, as the tool tip names it ("m/s" until set).
   void SetSpeedUnit(const QString& unit) { speedUnit_ = unit; }
   // Builds the picture from the grid and the levels.
@@ -74,6 +80,7 @@ class RangeChart : public QCustomPlot {
   void DrawLimit(const Grid& shown, const PointMask& failed, std::size_t nx, std::size_t ny);
   Grid grid_;
   QString speedUnit_ = "m/s";
+  bool diverging_ = false;
   std::vector<double> levels_;
   double bandFloor_ = 0;
   QCPColorMap* map_ = nullptr;
