@@ -120,6 +120,9 @@ class frmMain : public QMainWindow {
   // recalculations, Open and New until StopComparing.
   bool CompareWith(const std::string& fileName);
   void StopComparing();
+  // Solves the reference again (after the options' heat capacities changed); a sweep that
+  // fails ends the comparison.
+  void SolveReferenceAgain();
   // What Range and Table show of the selected channel; a choice the channel does not allow
   // falls back to Current with the reason shown above the views.
   void SetCompareShow(ox::CompareShow show);

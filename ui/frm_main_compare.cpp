@@ -116,6 +116,10 @@ void frmMain::StopComparing() {
     ToggleViews(0);
 }
 
+void frmMain::SolveReferenceAgain() {
+  if (comparison_.Active() && !ComputeResults(*comparison_.reference)) StopComparing();
+}
+
 void frmMain::SetCompareShow(ox::CompareShow show) {
   if (!comparison_.Active()) return;
   comparison_.show = show;

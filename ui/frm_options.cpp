@@ -17,6 +17,7 @@
 #include "app/options.h"
 #include "app/options_page.h"
 #include "numerics/platform.h"
+#include "ui/frm_main.h"
 #include "ui/numeric_field.h"
 #include "ui/output.h"
 
@@ -130,8 +131,11 @@ void frmOptions::cmdOK_Click() {
   const bool capacities =
       after.CpAir != before.CpAir || after.CpWater != before.CpWater || after.CpOil != before.CpOil;
   if (!ox::ResultsAvailable()) return;
-  if (capacities)
+  if (capacities) {
+    // A reference compared with is solved with the same capacities as the document.
+    if (frmMain* main = frmMain::Instance()) main->SolveReferenceAgain();
     RefreshOutput();
+  }
   else if (after.SpeedInKmh != before.SpeedInKmh)
     ShowResults();  // the same results in the other unit
 }

@@ -3,8 +3,10 @@
 // values in brackets; a channel the reference cannot match is refused with the reason.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,7 @@
 #include "support/fake_platform.h"
 #include "support/recording_surface.h"
 #include "ui/frm_main.h"
+#include "ui/frm_options.h"
 #include "ui/output.h"
 #include "ui/output_grid.h"
 #include "ui/range_chart.h"
@@ -105,6 +108,21 @@ TEST_F(Compare, TheRaceCarAgainstItselfDiffersNowhere) {
   int same = 0;
   for (const std::string& text : SystemLabels()) same += text.size() > 4 && text.substr(text.size() - 4) == " (=)";
   EXPECT_EQ(same, 2 * 2 + 3 * 7 + 5);
+}
+
+// New heat capacities in the options solve the reference again with the document.
+TEST_F(Compare, NewCapacitiesApplyToTheReferenceToo) {
+  ASSERT_TRUE(window->CompareWith(kRaceCar));
+  const std::vector<double> before = TableValues();
+  oxui::frmOptions options(window.get());
+  options.findChild<QLineEdit*>("txtCpWater")->setText("3.5");
+  options.findChild<QAbstractButton*>("cmdOK")->click();
+  ASSERT_EQ(ox::Options().CpWater, 3.5);
+  // The document runs hotter with the smaller capacity; so does the reference.
+  Menu("mnuVCompareCurrent")->trigger();
+  EXPECT_NE(TableValues(), before);
+  Menu("mnuVCompareDifference")->trigger();
+  for (double v : TableValues()) EXPECT_EQ(v, 0.0);
 }
 
 TEST_F(Compare, AWiderReferenceRadiatorMakesThePositiveDifferenceAndItsValuesStandInBrackets) {
