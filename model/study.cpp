@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -507,6 +508,18 @@ std::vector<VariantResult> SolveVariants(const CCoolingSystem& original, const s
   std::vector<std::thread> helpers;
   for (int t = 1; t < threads; ++t) helpers.emplace_back(work, false);
   work(true);
+  if (progress) {
+    // The caller goes on reporting while the helpers finish the last variants (it may
+    // have solved none itself), and once more at the end: a stop asked for at any time
+    // before the answer is heard.
+    while (!stop && done < indices.size()) {
+      if (!progress(double(done) / double(indices.size())))
+        stop = true;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!stop && !progress(1.0)) stop = true;
+  }
   for (std::thread& helper : helpers) helper.join();
   if (failure) std::rethrow_exception(failure);
   if (stop) return {};

@@ -89,8 +89,9 @@ std::vector<double> VariantValues(const std::vector<StudyAxis>& axes, std::size_
 
 // Solves the variants with the given indices on threads threads (0: one per processor),
 // each on its own copy of the document; results in the order of indices, the same for
-// any number of threads. progress (called on the calling thread) gets the share done and
-// stops the work when it answers false: the answer is then empty. An error that is not
+// any number of threads. progress (called on the calling thread, until the last variant
+// is solved and once more at the end) gets the share done and stops the work when it
+// answers false: the answer is then empty. An error that is not
 // a failed solution (out of memory) ends the work and is passed on.
 std::vector<VariantResult> SolveVariants(const CCoolingSystem& original, const std::vector<StudyAxis>& axes,
                                          const std::vector<std::string>& outputs,

@@ -1,6 +1,8 @@
 // The Oxtavel desktop program.
 //   oxtavel [FILE.csy]                       opens the file after start-up
-//   oxtavel --screenshots DIR [FILE.csy]     saves system.png, range.png and table.png
+//   oxtavel --screenshots DIR [FILE.csy [REFERENCE.csy]]
+//                                            saves system.png, range.png and table.png
+//                                            (with a reference also the difference chart)
 //                                            of the main window, about.png, options.png,
 //                                            matrix-editor.png, matrix-preview.png,
 //                                            help.png, properties.png and
@@ -72,7 +74,7 @@ std::string CommandLineFile(const QString& argument) {
   return QDir::toNativeSeparators(info.absoluteFilePath()).toStdString();
 }
 
-int Screenshots(const QString& folder, const QString& file) {
+int Screenshots(const QString& folder, const QString& file, const QString& reference) {
   // Pictures for the documentation come from a clean start: no stored settings.
   ox::MemorySettings settings;
   ox::SetSettings(&settings);
@@ -91,15 +93,26 @@ int Screenshots(const QString& folder, const QString& file) {
     const char* name;
   };
   int failures = 0;
-  for (const Shot& shot : {Shot{ox::kViewSystem, "system.png"}, Shot{ox::kViewRange, "range.png"},
-                           Shot{ox::kViewTable, "table.png"}}) {
-    window.ToggleViews(shot.view);
+  auto shoot = [&](int view, const char* name) {
+    window.ToggleViews(view);
     Settle(300);
-    const QString path = QDir(folder).filePath(shot.name);
+    const QString path = QDir(folder).filePath(name);
     if (!window.grab().save(path)) {
       std::fprintf(stderr, "Could not write %s\n", qPrintable(path));
       ++failures;
     }
+  };
+  for (const Shot& shot : {Shot{ox::kViewSystem, "system.png"}, Shot{ox::kViewRange, "range.png"},
+                           Shot{ox::kViewTable, "table.png"}})
+    shoot(shot.view, shot.name);
+  if (!reference.isEmpty() && window.CompareWith(CommandLineFile(reference))) {
+    // The difference of the first radiator's coolant outlet temperature.
+    ox::Selection().SetCircuitIndex(1);
+    ox::Selection().SetElementIndex(2);
+    ox::Selection().SetChannelKey("TOutPrimary");
+    window.SetCompareShow(ox::CompareShow::Difference);
+    shoot(ox::kViewRange, "compare-difference.png");
+    window.StopComparing();
   }
   window.ToggleViews(ox::kViewSystem);
   {
@@ -229,7 +242,8 @@ constexpr const char* kUsage =
     "                                        \"Water Circuit/Engine/TOutPrimary\" (default: each\n"
     "                                        circuit's first heat source's TOutPrimary and the\n"
     "                                        channel selected in the file)\n"
-    "  oxtavel --screenshots DIR [FILE.csy]  save pictures of the windows into DIR\n"
+    "  oxtavel --screenshots DIR [FILE.csy [REFERENCE.csy]]\n"
+    "                                        save pictures of the windows into DIR\n"
     "  oxtavel --help                        print this text\n";
 
 // The exit status of a report refused for a channel that names nothing, as of bad usage.
@@ -376,7 +390,7 @@ int main(int argc, char** argv) {
     // instead of a box that no one would close.
     ox::cli::CliPlatform quiet(&std::cerr);
     ox::SetPlatform(&quiet);
-    const int result = Screenshots(args[2], args.size() >= 4 ? args[3] : QString());
+    const int result = Screenshots(args[2], args.size() >= 4 ? args[3] : QString(), args.size() >= 5 ? args[4] : QString());
     quiet.PrintSummary();
     ox::SetPlatform(nullptr);
     return result;

@@ -75,6 +75,29 @@ TEST(Study, AThreadKeepsItsOwnServicesThroughTheSweepsItRuns) {
   CCoolingSystem::SetSweepThreads(threads);
 }
 
+TEST(Study, AStopIsHeardWhicheverThreadSolvesTheVariants) {
+  // The calling thread may solve none of the variants itself; it still hears the stop, and
+  // a study that runs through reports its end.
+  const auto doc = Load("race-car");
+  const std::vector<ox::StudyAxis> axes = {{kWidth, 0.3, 0.5, 3}};
+  const std::vector<std::size_t> indices = {0, 1, 2, 3};
+  for (int threads : {1, 2, 8}) {
+    SCOPED_TRACE(threads);
+    EXPECT_TRUE(ox::SolveVariants(*doc, axes, {"Water Circuit/hottest_coolant"}, indices, threads,
+                                  [](double) { return false; })
+                    .empty());
+    std::vector<double> shares;
+    const auto all = ox::SolveVariants(*doc, axes, {"Water Circuit/hottest_coolant"}, indices, threads,
+                                       [&shares](double done) {
+                                         shares.push_back(done);
+                                         return true;
+                                       });
+    EXPECT_EQ(all.size(), 4u);
+    ASSERT_FALSE(shares.empty());
+    EXPECT_EQ(shares.back(), 1.0);
+  }
+}
+
 TEST(Study, MatrixFilesAreParsedOncePerStudyWithTheSameResults) {
   // Each variant copies the document, and a copy loads its matrix files; within a study
   // they are parsed once and the copies take the kept tables.
