@@ -13,6 +13,7 @@ const std::vector<HelpPage>& HelpPages() {
       {"user-guide/options.md", "Options"},
       {"user-guide/matrix-files.md", "Matrix files and the Matrix Data Editor"},
       {"user-guide/limits.md", "Coolant limits, margins and operating points"},
+      {"user-guide/sizing.md", "Sizing: goal seek and parameter studies"},
       {"file-formats.md", "File formats"},
       {"sample-data.md", "Sample data"},
       {"user-guide/command-line.md", "The command-line tool"},

@@ -51,6 +51,11 @@ void ReadSettings() {
   options.CpOil = ReadCapacity("CpOil", kDefaultCpOil);
   options.CpWater = ReadCapacity("CpWater", kDefaultCpWater);
   options.CpAir = ReadCapacity("CpAir", kDefaultCpAir);
+  try {
+    options.SpeedInKmh = TextToBool(GetSetting(kOptionsSection, "SpeedInKmh", "False"));
+  } catch (const OxError&) {
+    options.SpeedInKmh = false;
+  }
 }
 
 void WriteSettings() {
@@ -60,6 +65,7 @@ void WriteSettings() {
   SaveSetting(kOptionsSection, "CpOil", FormatGeneral(options.CpOil));
   SaveSetting(kOptionsSection, "CpWater", FormatGeneral(options.CpWater));
   SaveSetting(kOptionsSection, "CpAir", FormatGeneral(options.CpAir));
+  SaveSetting(kOptionsSection, "SpeedInKmh", options.SpeedInKmh ? "True" : "False");
 }
 
 }  // namespace ox

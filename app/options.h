@@ -12,15 +12,16 @@ inline constexpr double kDefaultCpOil = 2.1;
 inline constexpr double kDefaultCpWater = 4.2;
 inline constexpr double kDefaultCpAir = 1.0;
 
-// Reads "IsPascals", "DataPath", "CpOil", "CpWater" and "CpAir" into Options().
+// Reads "IsPascals", "DataPath", "CpOil", "CpWater", "CpAir" and "SpeedInKmh" into
+// Options().
 // A missing store or key gives the defaults: IsPascals True, DataPath the program
 // folder + "/DATA", and for each capacity its default whenever the stored text is no
-// number or exactly 0 (negative numbers are taken as they are). An IsPascals text that
-// reads as no Boolean counts as absent.
+// number or exactly 0 (negative numbers are taken as they are), SpeedInKmh False. An
+// IsPascals or SpeedInKmh text that reads as no Boolean counts as absent.
 void ReadSettings();
 
-// Writes the five option fields back: "True"/"False", the folder unchanged, the
-// capacities in the general number format.
+// Writes the option fields back: "True"/"False", the folder unchanged, the capacities
+// in the general number format.
 void WriteSettings();
 
 // The folder holding the running program (no trailing separator); the current folder

@@ -6,7 +6,7 @@ namespace ox {
 
 OptionsPage OptionsPageFrom(const AppOptions& options) {
   return {options.IsPascals, options.DataPath, FormatGeneral(options.CpAir), FormatGeneral(options.CpWater),
-          FormatGeneral(options.CpOil)};
+          FormatGeneral(options.CpOil), options.SpeedInKmh};
 }
 
 std::string StoreOptionsPage(const OptionsPage& page, AppOptions& options) {
@@ -28,6 +28,7 @@ std::string StoreOptionsPage(const OptionsPage& page, AppOptions& options) {
   options.CpAir = ToNumber(page.cpAir);
   options.CpWater = ToNumber(page.cpWater);
   options.CpOil = ToNumber(page.cpOil);
+  options.SpeedInKmh = page.speedInKmh;
   return "";
 }
 

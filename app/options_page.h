@@ -13,6 +13,7 @@ struct OptionsPage {
   bool pascals = true;  // "&Pascals" chosen (else "&Coefficients")
   std::string dataPath;
   std::string cpAir, cpWater, cpOil;  // the capacity boxes
+  bool speedInKmh = false;            // "Show air speed in km/h"
 };
 
 // The page for the current options (capacities in the general number format).

@@ -1,6 +1,7 @@
 // The core's costs: reading the examples, one circuit solve, the race car's sweep at
 // three grid sizes on one thread and on every processor, the same with coolant limits, a sweep in which every point
-// fails, saving a document of many elements, and the JSON of a 200 x 200 sweep. Messages and beeps go to a silent platform. Built with OX_BASELINE it compiles
+// fails, saving a document of many elements, the JSON of a 200 x 200 sweep, a study of
+// 41 x 41 variants and a goal seek. Messages and beeps go to a silent platform. Built with OX_BASELINE it compiles
 // against an earlier version of the program (one thread, JSON as one string), so that
 // scripts/bench.sh can set both side by side.
 #include <benchmark/benchmark.h>
@@ -12,10 +13,15 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "cli/report.h"
 #include "model/cooling_system.h"
 #include "model/heat_source.h"
+#ifndef OX_BASELINE
+#include "model/parameters.h"
+#include "model/study.h"
+#endif
 #include "numerics/platform.h"
 
 namespace {
@@ -189,6 +195,49 @@ void JsonReport200(benchmark::State& state) {
   }
 }
 BENCHMARK(JsonReport200)->Unit(benchmark::kMillisecond);
+
+#ifndef OX_BASELINE
+// Sizing: a study of the race car at its own grid, 41 x 41 variants of the left
+// radiator's width by the air temperature with every design-point output, on every
+// processor; and a goal seek of that width to a design-point target (the hottest coolant
+// at 0.42 m) over the range the seek offers (half to twice the width).
+const std::string kLeftWidth = "Water Circuit/Left Radiator/MatrixWidth";
+const std::string kHottest = "Water Circuit/hottest_coolant";
+
+void Study41x41(benchmark::State& state, const std::string& example) {
+  auto doc = Read(example);
+  const std::vector<ox::StudyAxis> axes = {{kLeftWidth, 0.3, 0.6, 40}, {"Environment/AirTemperature", 15, 45, 40}};
+  ox::StudyTable table = ox::PlanStudy(*doc, axes, {});
+  std::vector<std::size_t> indices(table.variantCount);
+  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i;
+  for (auto _ : state) {
+    ox::RunStudy(*doc, axes, table, indices, static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(table.variants.data());
+  }
+  state.counters["variants"] = double(indices.size());
+  state.counters["outputs"] = double(table.outputs.size());
+}
+BENCHMARK_CAPTURE(Study41x41, race_car, std::string("race-car"))
+    ->ArgNames({"threads"})->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Study41x41, race_car_limits, std::string("race-car-limits"))
+    ->ArgNames({"threads"})->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void GoalSeekWidth(benchmark::State& state, const std::string& example) {
+  auto doc = Read(example);
+  const double target = ox::SolveVariant(*doc, {kLeftWidth}, {0.42}, {kHottest}).outputs[0];
+  const auto range = ox::DefaultSeekRange(ox::GetParameter(*doc, kLeftWidth).value);
+  int solves = 0;
+  for (auto _ : state) {
+    const ox::SeekResult r = ox::Seek(*doc, kLeftWidth, kHottest, target, range->first, range->second);
+    if (r.outcome != ox::SeekResult::Outcome::Found) state.SkipWithError("not found");
+    solves = r.solves;
+  }
+  state.counters["solves"] = solves;
+}
+BENCHMARK_CAPTURE(GoalSeekWidth, race_car, std::string("race-car"))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(GoalSeekWidth, race_car_limits, std::string("race-car-limits"))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/comparison.h"
 #include "cli/cli.h"
 #include "cli/report.h"
 #include "cli/session.h"
@@ -26,50 +27,6 @@ struct Solved {
   std::unique_ptr<CCoolingSystem> doc;
   bool failed = false;
 };
-
-// The circuits of a document with their positions in the range results.
-std::vector<std::pair<int, CEngineCircuit*>> Circuits(CCoolingSystem& doc) {
-  std::vector<std::pair<int, CEngineCircuit*>> circuits;
-  int index = 0;
-  for (const auto& item : doc.Items())
-    if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) circuits.emplace_back(++index, circuit);
-  return circuits;
-}
-
-// Whether two circuits were swept over the same speeds and heat rejections.
-bool SameAxes(CCoolingSystem& a, const CEngineCircuit& ca, CCoolingSystem& b, const CEngineCircuit& cb) {
-  try {
-    const CEnvironment& ea = a.Environment();
-    const CEnvironment& eb = b.Environment();
-    if (ea.RangeSpeedSteps != eb.RangeSpeedSteps || ea.RangeHeatSteps != eb.RangeHeatSteps) return false;
-    const SweepAxis sa = SpeedAxis(ea, ea.RangeSpeedSteps), sb = SpeedAxis(eb, eb.RangeSpeedSteps);
-    const SweepAxis ha = HeatAxis(ea, ca.HeatRejection, ea.RangeHeatSteps);
-    const SweepAxis hb = HeatAxis(eb, cb.HeatRejection, eb.RangeHeatSteps);
-    return sa.first == sb.first && sa.step == sb.step && ha.first == hb.first && ha.step == hb.step;
-  } catch (const OxError&) {
-    return false;
-  }
-}
-
-const RangeGrid* GridOf(CCoolingSystem& doc, int circuit, int position, int channel) {
-  if (doc.RangeData().empty()) return nullptr;
-  try {
-    const RangeGrid& grid = doc.Range(circuit, position, channel);
-    return grid.empty() || grid.back().empty() ? nullptr : &grid;
-  } catch (const OxError&) {
-    return nullptr;
-  }
-}
-
-// The element of a circuit by name (the first of that name), with its position.
-CElement* ByName(CEngineCircuit& circuit, const std::string& name, int& position) {
-  for (int k = 1; k <= circuit.Count(); ++k)
-    if (circuit.Item(k).Name() == name) {
-      position = k;
-      return &circuit.Item(k);
-    }
-  return nullptr;
-}
 
 Json NumberOrNull(std::optional<double> value) {
   return value && std::isfinite(*value) ? Json(*value) : Json(nullptr);
@@ -135,7 +92,7 @@ int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   Json circuits = Json::array();
   std::string text;
   std::vector<std::string> onlyA, onlyB;
-  const auto circuitsA = Circuits(a), circuitsB = Circuits(b);
+  const auto circuitsA = NumberedCircuits(a), circuitsB = NumberedCircuits(b);
   for (const auto& [ia, ca] : circuitsA) {
     const auto match = std::find_if(circuitsB.begin(), circuitsB.end(),
                                     [&](const auto& cb) { return cb.second->Name() == ca->Name(); });
@@ -155,7 +112,7 @@ int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     for (int pa = 1; pa <= ca->Count(); ++pa) {
       CElement& ea = ca->Item(pa);
       int pb = 0;
-      CElement* eb = ByName(*cb, ea.Name(), pb);
+      CElement* eb = ElementByName(*cb, ea.Name(), pb);
       if (!eb) {
         onlyA.push_back(ca->Name() + "/" + ea.Name());
         continue;
@@ -167,24 +124,15 @@ int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       for (const auto& channel : *ea.Channels()) {
         if (!eb->Channels()->Contains(channel->Key)) continue;
         const int slotB = eb->Channels()->Item(channel->Key).Index;
-        const RangeGrid* ga = GridOf(a, ia, pa, channel->Index);
-        const RangeGrid* gb = GridOf(b, ib, pb, slotB);
+        const RangeGrid* ga = SweptGrid(a, ia, pa, channel->Index);
+        const RangeGrid* gb = SweptGrid(b, ib, pb, slotB);
         std::optional<double> va, vb, difference, largest;
         if (ga && !failA) va = ga->back().back();
         if (gb && !failB) vb = gb->back().back();
         if (va && vb) difference = *vb - *va;
-        if (axes && ga && gb && ga->size() == gb->size()) {
-          const FlagGrid* fa = a.FailedGrid(ia);
-          const FlagGrid* fb = b.FailedGrid(ib);
-          double most = 0;
-          for (std::size_t i = 0; i < ga->size(); ++i)
-            for (std::size_t j = 0; j < (*ga)[i].size() && j < (*gb)[i].size(); ++j) {
-              const int si = static_cast<int>(i), sj = static_cast<int>(j);
-              if ((fa && !fa->Empty() && fa->At(si, sj)) || (fb && !fb->Empty() && fb->At(si, sj))) continue;
-              most = std::max(most, std::fabs((*gb)[i][j] - (*ga)[i][j]));
-            }
-          largest = most;
-        }
+        // Over the points where both have a solution.
+        if (axes && ga && gb && ga->size() == gb->size())
+          largest = LargestMagnitude(DifferenceGrid(*gb, *ga, b.FailedGrid(ib), a.FailedGrid(ia)));
         channels[channel->Key] = {{"unit", channel->Units},
                                   {"a", NumberOrNull(va)},
                                   {"b", NumberOrNull(vb)},
@@ -199,7 +147,7 @@ int RunDiff(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     for (int pb = 1; pb <= cb->Count(); ++pb) {
       int pa = 0;
-      if (!ByName(*ca, cb->Item(pb).Name(), pa)) onlyB.push_back(cb->Name() + "/" + cb->Item(pb).Name());
+      if (!ElementByName(*ca, cb->Item(pb).Name(), pa)) onlyB.push_back(cb->Name() + "/" + cb->Item(pb).Name());
     }
     c["elements"] = std::move(elements);
     circuits.push_back(std::move(c));

@@ -4,20 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iostream>
-#include <limits>
-#include <map>
 #include <ostream>
-#include <set>
-#include <sstream>
 
 #include "cli/cli.h"
 #include "cli/report.h"
 #include "cli/session.h"
+#include "cli/study_output.h"
 #include "model/cooling_system.h"
 #include "model/parameters.h"
 #include "model/study.h"
@@ -28,7 +23,6 @@ namespace ox::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double ParseNumber(const std::string& option, const std::string& text) {
   double value = 0;
@@ -204,7 +198,6 @@ SizingArguments Parse(const std::vector<std::string>& args) {
 }
 
 Json NumberOrNull(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
-double FromJson(const Json& value) { return value.is_number() ? value.get<double>() : kNaN; }
 
 std::string Number(double value) {
   std::string text;
@@ -215,184 +208,6 @@ std::string Number(double value) {
 
 std::string WithUnit(double value, const std::string& unit) {
   return unit.empty() || !std::isfinite(value) ? Number(value) : Number(value) + " " + unit;
-}
-
-// --- Studies -------------------------------------------------------------------------
-
-struct Variant {
-  std::size_t index = 0;
-  std::vector<double> parameters;
-  std::vector<double> outputs;
-  bool failed = false;
-};
-
-struct Study {
-  std::vector<std::string> parameters, parameterUnits;
-  std::vector<std::vector<double>> values;  // per parameter
-  std::vector<std::string> outputs, outputUnits;
-  std::size_t variantCount = 0;
-  std::vector<Variant> variants;
-};
-
-Json Header(const Study& study) {
-  Json parameters = Json::array();
-  for (std::size_t p = 0; p < study.parameters.size(); ++p) {
-    Json values = Json::array();
-    for (double v : study.values[p]) values.push_back(NumberOrNull(v));
-    parameters.push_back({{"name", study.parameters[p]}, {"unit", study.parameterUnits[p]}, {"values", values}});
-  }
-  Json outputs = Json::array();
-  for (std::size_t o = 0; o < study.outputs.size(); ++o)
-    outputs.push_back({{"name", study.outputs[o]}, {"unit", study.outputUnits[o]}});
-  return {{"parameters", parameters}, {"outputs", outputs}};
-}
-
-Json VariantJson(const Study& study, const Variant& v) {
-  Json parameters = Json::object(), outputs = Json::object();
-  for (std::size_t p = 0; p < study.parameters.size(); ++p) parameters[study.parameters[p]] = NumberOrNull(v.parameters[p]);
-  for (std::size_t o = 0; o < study.outputs.size(); ++o) outputs[study.outputs[o]] = NumberOrNull(v.outputs[o]);
-  return {{"index", v.index}, {"parameters", parameters}, {"outputs", outputs}, {"failed", v.failed}};
-}
-
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
-void WriteStudy(std::ostream& out, const Study& study, bool json, bool csv) {
-  if (json) {
-    Json doc = Header(study);
-    Json variants = Json::array();
-    for (const Variant& v : study.variants) variants.push_back(VariantJson(study, v));
-    // The issue's layout: parameters, variants; the outputs' units between them.
-    doc["variants"] = std::move(variants);
-    out << doc.dump(2) << "\n";
-  } else if (csv) {
-    // Long form: one line per variant and quantity.
-    out << "variant,failed,kind,name,value,unit\n";
-    for (const Variant& v : study.variants) {
-      const std::string head = std::to_string(v.index) + "," + (v.failed ? "true" : "false") + ",";
-      for (std::size_t p = 0; p < study.parameters.size(); ++p) {
-        std::string value;
-        AppendNumber(value, v.parameters[p]);
-        out << head << "parameter," << CsvField(study.parameters[p]) << "," << (value == "null" ? "" : value) << ","
-            << CsvField(study.parameterUnits[p]) << "\n";
-      }
-      for (std::size_t o = 0; o < study.outputs.size(); ++o) {
-        std::string value;
-        AppendNumber(value, v.outputs[o]);
-        out << head << "output," << CsvField(study.outputs[o]) << "," << (value == "null" ? "" : value) << ","
-            << CsvField(study.outputUnits[o]) << "\n";
-      }
-    }
-  } else {
-    // A table: a line per variant, a column per parameter and output, tab-separated.
-    auto label = [](const std::string& name, const std::string& unit) {
-      return unit.empty() ? name : name + " [" + unit + "]";
-    };
-    out << "variant";
-    for (std::size_t p = 0; p < study.parameters.size(); ++p)
-      out << "\t" << label(study.parameters[p], study.parameterUnits[p]);
-    for (std::size_t o = 0; o < study.outputs.size(); ++o) out << "\t" << label(study.outputs[o], study.outputUnits[o]);
-    out << "\n";
-    for (const Variant& v : study.variants) {
-      out << v.index;
-      for (double value : v.parameters) out << "\t" << Number(value);
-      for (double value : v.outputs) out << "\t" << Number(value);
-      if (v.failed) out << "\tfailed";
-      out << "\n";
-    }
-  }
-}
-
-class MergeError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The parts of a study run in slices, joined.
-Study MergeParts(const std::vector<std::string>& parts) {
-  Study study;
-  Json header;
-  std::optional<long> slices;
-  std::set<long> seen;
-  std::map<std::size_t, Variant> variants;
-  for (const std::string& part : parts) {
-    std::ifstream in(part, std::ios::binary);
-    if (!in) throw MergeError("cannot read " + part);
-    std::string line;
-    if (!std::getline(in, line)) throw MergeError(part + " is empty: not a part of a study");
-    Json head;
-    try {
-      head = Json::parse(line);
-    } catch (const std::exception&) {
-      throw MergeError(part + ": the first line is not a study's header");
-    }
-    if (!head.is_object() || !head.contains("slice") || !head.contains("variant_count"))
-      throw MergeError(part + ": the first line is not a study's header");
-    Json same = head;
-    const auto slice = head["slice"];
-    same.erase("slice");
-    if (header.is_null()) {
-      header = same;
-    } else if (same != header) {
-      throw MergeError(part + " is a part of another study than " + parts[0]);
-    }
-    if (!slice.is_array() || slice.size() != 2 || !slice[0].is_number_integer() || !slice[1].is_number_integer())
-      throw MergeError(part + ": the header's slice is not [K, N]");
-    const long k = slice[0].get<long>(), n = slice[1].get<long>();
-    if (slices && *slices != n) throw MergeError(part + " is one of " + std::to_string(n) + " slices, not of " + std::to_string(*slices));
-    slices = n;
-    if (!seen.insert(k).second) throw MergeError("slice " + std::to_string(k) + " is given twice");
-    while (std::getline(in, line)) {
-      if (line.empty()) continue;
-      Json v;
-      try {
-        v = Json::parse(line);
-      } catch (const std::exception&) {
-        throw MergeError(part + ": a line is not a variant");
-      }
-      if (!v.is_object() || !v.contains("index") || !v["index"].is_number_unsigned())
-        throw MergeError(part + ": a line is not a variant");
-      Variant variant;
-      variant.index = v["index"].get<std::size_t>();
-      for (const auto& [name, value] : v["parameters"].items()) variant.parameters.push_back(FromJson(value));
-      for (const auto& [name, value] : v["outputs"].items()) variant.outputs.push_back(FromJson(value));
-      variant.failed = v.value("failed", false);
-      if (!variants.emplace(variant.index, std::move(variant)).second)
-        throw MergeError("variant " + std::to_string(v["index"].get<std::size_t>()) + " is given twice");
-    }
-  }
-  try {
-    for (const Json& p : header.at("parameters")) {
-      study.parameters.push_back(p.at("name").get<std::string>());
-      study.parameterUnits.push_back(p.at("unit").get<std::string>());
-      std::vector<double> values;
-      for (const Json& value : p.at("values")) values.push_back(FromJson(value));
-      study.values.push_back(std::move(values));
-    }
-    for (const Json& o : header.at("outputs")) {
-      study.outputs.push_back(o.at("name").get<std::string>());
-      study.outputUnits.push_back(o.at("unit").get<std::string>());
-    }
-    study.variantCount = header.at("variant_count").get<std::size_t>();
-  } catch (const std::exception&) {
-    throw MergeError(parts[0] + ": the header is not a study's");
-  }
-  if (static_cast<long>(seen.size()) != *slices)
-    throw MergeError(std::to_string(*slices - static_cast<long>(seen.size())) + " of " + std::to_string(*slices) +
-                     " slices are missing");
-  for (std::size_t i = 0; i < study.variantCount; ++i) {
-    auto at = variants.find(i);
-    if (at == variants.end()) throw MergeError("variant " + std::to_string(i) + " is missing");
-    if (at->second.parameters.size() != study.parameters.size() || at->second.outputs.size() != study.outputs.size())
-      throw MergeError("variant " + std::to_string(i) + " does not have the header's parameters and outputs");
-    study.variants.push_back(std::move(at->second));
-  }
-  if (variants.size() != study.variantCount) throw MergeError("the parts hold variants the study does not have");
-  return study;
 }
 
 }  // namespace
@@ -410,9 +225,8 @@ int RunSizing(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
   if (a.merge) {
     try {
-      const Study study = MergeParts(a.parts);
-      WriteStudy(out, study, !a.csv, a.csv);
-    } catch (const MergeError& e) {
+      WriteStudy(out, MergeStudyParts(a.parts), a.csv ? StudyFormat::Csv : StudyFormat::Json);
+    } catch (const StudyMergeError& e) {
       err << "oxtavel-cli: " << e.what() << "\n";
       return kExitReadFailed;
     }
@@ -449,8 +263,8 @@ int RunSizing(const std::vector<std::string>& args, std::ostream& out, std::ostr
       std::pair<double, double> range;
       if (a.range) {
         range = *a.range;
-      } else if (std::isfinite(parameter.value) && parameter.value > 0) {
-        range = {parameter.value / 2, parameter.value * 2};
+      } else if (const auto around = DefaultSeekRange(parameter.value)) {
+        range = *around;
       } else {
         err << "oxtavel-cli: " << *a.param << " is " << Number(parameter.value) << ": give the range with --range\n";
         return kExitUsage;
@@ -496,48 +310,23 @@ int RunSizing(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
 
     // A study.
-    Study study;
-    for (const StudyAxis& axis : a.axes) {
-      study.parameters.push_back(GetParameter(*doc, axis.parameter).path);
-      study.parameterUnits.push_back(GetParameter(*doc, axis.parameter).unit);
-      study.values.push_back(axis.Values());
-    }
-    study.outputs = a.outputs.empty() ? DesignPointOutputs(*doc) : a.outputs;
-    for (const std::string& name : study.outputs) study.outputUnits.push_back(OutputUnit(*doc, name));
-    // Each is a key of the variants' objects: twice would be one key.
-    for (const auto* names : {&study.parameters, &study.outputs})
-      for (std::size_t i = 0; i < names->size(); ++i)
-        if (std::find(names->begin(), names->begin() + static_cast<std::ptrdiff_t>(i), (*names)[i]) !=
-            names->begin() + static_cast<std::ptrdiff_t>(i)) {
-          err << "oxtavel-cli: " << (*names)[i] << " is given twice\n";
-          return kExitUsage;
-        }
-    study.variantCount = VariantCount(a.axes);
+    StudyTable study = PlanStudy(*doc, a.axes, a.outputs);
     std::vector<std::size_t> indices;
     for (std::size_t i = 0; i < study.variantCount; ++i)
       if (!a.slice || static_cast<long>(i % static_cast<std::size_t>(a.slice->second)) == a.slice->first)
         indices.push_back(i);
     Platform().SetBusy(true);
-    std::vector<VariantResult> results;
     try {
-      results = SolveVariants(*doc, a.axes, study.outputs, indices, a.threads,
-                              [](double done) { return Platform().Progress(done); });
+      RunStudy(*doc, a.axes, study, indices, a.threads, [](double done) { return Platform().Progress(done); });
     } catch (...) {
       Platform().SetBusy(false);
       throw;
     }
     Platform().SetBusy(false);
-    for (std::size_t k = 0; k < results.size(); ++k)
-      study.variants.push_back({indices[k], VariantValues(a.axes, indices[k]), results[k].outputs, results[k].failed});
-    if (a.slice) {
-      Json head = Header(study);
-      head["variant_count"] = study.variantCount;
-      head["slice"] = {a.slice->first, a.slice->second};
-      out << head.dump() << "\n";
-      for (const Variant& v : study.variants) out << VariantJson(study, v).dump() << "\n";
-    } else {
-      WriteStudy(out, study, a.json, a.csv);
-    }
+    if (a.slice)
+      WriteStudySlice(out, study, a.slice->first, a.slice->second);
+    else
+      WriteStudy(out, study, a.json ? StudyFormat::Json : a.csv ? StudyFormat::Csv : StudyFormat::Text);
     out.flush();
     return out ? kExitOk : kExitOutputFailed;
   } catch (const OxError& e) {

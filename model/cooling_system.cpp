@@ -342,7 +342,7 @@ namespace {
 constexpr Rgb kHolds{0, 140, 0};
 }  // namespace
 
-void CCoolingSystem::Draw(DrawingSurface& target) {
+void CCoolingSystem::Draw(DrawingSurface& target, CCoolingSystem* reference) {
   const float margin = 0.25f;
   float gap;
   if (target.IsPicture()) {
@@ -415,7 +415,7 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
         ++index;
         if (circuit->Count() == 0) continue;
         const CircuitLimits* limits = Limits(index);
-        summaries.push_back(limits && limits->limit ? LimitSummaryLines(*limits, topSpeed, "\u00b0C")
+        summaries.push_back(limits && limits->limit ? LimitSummaryLines(*limits, topSpeed, "\u00b0C", true)
                                                     : std::vector<std::string>{});
         summaryHolds.push_back(limits && limits->design.Holds());
         for (const std::string& line : summaries.back()) summaryWidth = std::max(summaryWidth, target.TextWidth(line));
@@ -453,7 +453,18 @@ void CCoolingSystem::Draw(DrawingSurface& target) {
       const bool failed = circuitFailed[index++];
       if (circuit->Count() == 0) continue;
       target.SetTextStruck(failed);
-      circuit->Draw(target, scale, margin, float(row) + gap);
+      CEngineCircuit* counterpart = nullptr;
+      if (reference) {
+        int position = 0;
+        for (const auto& other : reference->Items())
+          if (auto* c = dynamic_cast<CEngineCircuit*>(other.get())) {
+            ++position;
+            if (c->Name() != circuit->Name()) continue;
+            if (reference->DesignPointFailure(position).empty()) counterpart = c;
+            break;
+          }
+      }
+      circuit->Draw(target, scale, margin, float(row) + gap, counterpart);
       target.SetTextStruck(false);
       if (static_cast<std::size_t>(row) < summaries.size() && !summaries[static_cast<std::size_t>(row)].empty()) {
         // Green where the limit holds at the design point, in the warning colour where not.

@@ -125,7 +125,10 @@ class CCoolingSystem {
   bool IsValid(std::string& messages);
   // Errors are passed on as ReadData does, with source "CCoolingSystem.PrintData".
   void GetPrintData(std::string& text);
-  void Draw(DrawingSurface& target);
+  // With a reference, every element shows the values of the reference's element of the
+  // same circuit, name and kind in brackets (not where the reference's circuit has no
+  // solution at the design point).
+  void Draw(DrawingSurface& target, CCoolingSystem* reference = nullptr);
   // Reads the items of a file into this document (replacing items of the same key).
   // Errors are passed on with source "CCoolingSystem.ReadData", their number, and their
   // description followed by " (in " + the failing part's source + ")"; items read

@@ -114,8 +114,13 @@ bool CircuitLimits::operator==(const CircuitLimits& other) const {
 
 std::string OneDecimal(double value) { return FormatNumber(value, "0.0"); }
 
-std::vector<std::string> LimitSummaryLines(const CircuitLimits& limits, double topSpeed, const std::string& degree) {
+std::vector<std::string> LimitSummaryLines(const CircuitLimits& limits, double topSpeed, const std::string& degree,
+                                           bool shownSpeeds) {
   std::vector<std::string> lines;
+  const std::string speedUnit = shownSpeeds ? AirSpeedUnit() : "m/s";
+  auto speed = [shownSpeeds](double metresPerSecond) {
+    return shownSpeeds ? ShownAirSpeed(metresPerSecond) : metresPerSecond;
+  };
   if (!limits.limit) return lines;
   const LimitFigures& d = limits.design;
   lines.push_back("Coolant limit " + FormatGeneral(*limits.limit) + " " + degree);
@@ -128,11 +133,11 @@ std::vector<std::string> LimitSummaryLines(const CircuitLimits& limits, double t
                                                        : "Ambient limit: " + AmbientMarkText(d.ambientMark));
   }
   if (limits.holdingSpeedFullHeat)
-    lines.push_back("Holds at full heat from " + OneDecimal(*limits.holdingSpeedFullHeat) + " m/s");
+    lines.push_back("Holds at full heat from " + OneDecimal(speed(*limits.holdingSpeedFullHeat)) + " " + speedUnit);
   else if (!limits.holding.empty())
     lines.push_back("Full heat: " + HoldingFlagText(limits.holding.back().flag));
   lines.push_back("Cooling drag " + FormatNumber(limits.drag, "0") + " N, " + OneDecimal(limits.dragPower) + " kW at " +
-                  FormatGeneral(topSpeed) + " m/s");
+                  FormatGeneral(speed(topSpeed)) + " " + speedUnit);
   if (limits.fans)
     lines.push_back(limits.fansOnAtDesign ? "Fans " + OneDecimal(limits.fanPower) + " kW at the design point"
                                           : std::string("Fans off at the design point"));

@@ -114,8 +114,10 @@ struct OperatingPointResult {
 // A circuit's summary at the design point, one line per figure ("Coolant limit 105 °C",
 // "Hottest coolant 103.3 °C", "Margin 1.7 K", ...); degree is the unit text of
 // temperatures ("°C" on screen, "deg C" where plain text is wanted). Empty for a circuit
-// without a limit.
-std::vector<std::string> LimitSummaryLines(const CircuitLimits& limits, double topSpeed, const std::string& degree);
+// without a limit. Speeds are in m/s, or with `shownSpeeds` as the views show them
+// (ShownAirSpeed, AirSpeedUnit).
+std::vector<std::string> LimitSummaryLines(const CircuitLimits& limits, double topSpeed, const std::string& degree,
+                                           bool shownSpeeds = false);
 // A temperature, a difference or a speed as the summaries show it: one decimal.
 std::string OneDecimal(double value);
 

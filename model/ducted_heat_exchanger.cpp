@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "model/extrapolation.h"
 #include "model/matrix_file.h"
@@ -605,28 +606,38 @@ void CDuctedHeatExchanger::Draw(DrawingSurface& target, float x, float y, float 
 
   PrintName(target, name_, px(0.5), py(1.1));
 
-  DrawOutletTemperature(target, tOutPrimary_, x, y, S);
+  // The reference's values in brackets, where the drawing compares.
+  const auto* ref = dynamic_cast<const CDuctedHeatExchanger*>(drawReference_);
+  auto refOf = [ref](double CDuctedHeatExchanger::*value) { return ref ? &(ref->*value) : nullptr; };
+  DrawOutletTemperature(target, tOutPrimary_, x, y, S, refOf(&CDuctedHeatExchanger::tOutPrimary_));
   std::string t;
 
   target.SetForeColor(kBlue);
-  t = FormatNumber(tInSecondary_, "0.0") + " C";
+  t = ValueLabel(tInSecondary_, "0.0", "C", refOf(&CDuctedHeatExchanger::tInSecondary_));
   printAt(t, px(0.6), py(0.05));
-  t = FormatNumber(tOutSecondary_, "0.0") + " C";
+  t = ValueLabel(tOutSecondary_, "0.0", "C", refOf(&CDuctedHeatExchanger::tOutSecondary_));
   printAt(t, px(0.6), py(0.8));
 
   target.SetForeColor(kBlack);
   // An air temperature the density cannot be computed for leaves its label out; the
   // drawing itself must never fail.
   try {
-    t = FormatNumber(AirDensity(Sng(tInSecondary_)), "0.00") + " kg/m3";
+    const double density = AirDensity(Sng(tInSecondary_));
+    std::optional<double> refDensity;
+    try {
+      if (ref) refDensity = AirDensity(Sng(ref->tInSecondary_));
+    } catch (const OxError&) {
+    }
+    t = ValueLabel(density, "0.00", "kg/m3", refDensity ? &*refDensity : nullptr);
     printAt(t, px(0.4) - target.TextWidth(t), py(0.8));
   } catch (const OxError&) {
   }
-  t = FormatNumber(airSpeed_, "0.0") + " m/s";
+  const double speed = ShownAirSpeed(airSpeed_), refSpeed = ref ? ShownAirSpeed(ref->airSpeed_) : 0;
+  t = ValueLabel(speed, "0.0", AirSpeedUnit(), ref ? &refSpeed : nullptr);
   printAt(t, px(0.4) - target.TextWidth(t), py(0.05));
-  t = FormatNumber(heatExchanged_, "0.0") + " kW";
+  t = ValueLabel(heatExchanged_, "0.0", "kW", refOf(&CDuctedHeatExchanger::heatExchanged_));
   printAt(t, px(0.5) - target.TextWidth(t) / 2, py(0.25));
-  t = FormatNumber(faceVelocity_, "0.0") + " m/s";
+  t = ValueLabel(faceVelocity_, "0.0", "m/s", refOf(&CDuctedHeatExchanger::faceVelocity_));
   printAt(t, px(0.5) - target.TextWidth(t) / 2, py(0.75) - target.TextHeight(t));
 
   // Results beyond the matrix data: the mark in the middle of the matrix.

@@ -139,8 +139,19 @@ void PrintName(DrawingSurface& target, const std::string& name, double cx, doubl
   target.SetTextStruck(struck);
 }
 
-void DrawOutletTemperature(DrawingSurface& target, double celsius, double x, double y, double size) {
-  const std::string t = FormatNumber(celsius, "0.0") + " C";
+std::string ValueLabel(double value, const char* format, const std::string& unit, const double* reference) {
+  std::string text = FormatNumber(value, format) + " " + unit;
+  if (!reference) return text;
+  // The same to the digits shown: said short, so that the cramped labels of neighbouring
+  // elements keep apart and the values that differ stand out.
+  const std::string theirs = FormatNumber(*reference, format);
+  text += theirs == FormatNumber(value, format) ? " (=)" : " (" + theirs + ")";
+  return text;
+}
+
+void DrawOutletTemperature(DrawingSurface& target, double celsius, double x, double y, double size,
+                           const double* reference) {
+  const std::string t = ValueLabel(celsius, "0.0", "C", reference);
   target.SetForeColor(kRed);
   PrintAt(target, t, (x + size) - target.TextWidth(t) / 2, (y + 0.45 * size) - 1.15 * target.TextHeight(t));
 }

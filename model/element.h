@@ -104,6 +104,10 @@ class CElement {
   virtual void GetPrintData(std::string& text) = 0;
   // Draws the symbol into the square with top-left corner (x, y) and side size.
   virtual void Draw(DrawingSurface& target, float x, float y, float size) = 0;
+  // While a drawing compares the system with a reference: the reference's element of the
+  // same name and kind, whose values Draw shows in brackets beside its own. The circuit
+  // sets it for the length of one Draw.
+  void SetDrawReference(const CElement* reference) { drawReference_ = reference; }
   virtual void ReadData(const std::string& fileName, const std::string& section) = 0;
   virtual void WriteData(const std::string& fileName, const std::string& section) = 0;
 
@@ -114,6 +118,7 @@ class CElement {
   std::string name_;
   std::string description_;
   std::shared_ptr<CChannels> channels_;
+  const CElement* drawReference_ = nullptr;  // see SetDrawReference
   bool solveFailed_ = false;  // set where a solution beeps
   SolveFault fault_ = SolveFault::None;
   // Records a failed solution (the caller beeps); the first fault since the mark was
@@ -143,8 +148,13 @@ void DrawNoSolutionMark(DrawingSurface& target, double cx, double cy, double sid
 // The element's name in bold black, centred on cx with its top at top. A name is never
 // struck through, whatever the surface's text mode; the mode is kept.
 void PrintName(DrawingSurface& target, const std::string& name, double cx, double top);
+// A value label: the value in `format` ("0.0") and its unit, and where the reference has
+// the value too, the reference's in brackets: "98.3 C (96.1)", or "25.0 C (=)" where the
+// two read the same.
+std::string ValueLabel(double value, const char* format, const std::string& unit, const double* reference = nullptr);
 // The coolant outlet temperature in red, standing above the end of the outlet line.
-void DrawOutletTemperature(DrawingSurface& target, double celsius, double x, double y, double size);
+void DrawOutletTemperature(DrawingSurface& target, double celsius, double x, double y, double size,
+                           const double* reference = nullptr);
 
 // A validation check of a typed number: appends "<label> is not a number" and answers
 // false for a value that is not finite (no other check can say anything about it).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -394,7 +395,7 @@ void CEngineCircuit::GetPrintData(std::string& text) {
   }
 }
 
-void CEngineCircuit::Draw(DrawingSurface& target, int16_t scale, float margin, float row) {
+void CEngineCircuit::Draw(DrawingSurface& target, int16_t scale, float margin, float row, CEngineCircuit* reference) {
   const double s = scale;
   const double r = double(row) * 2.25;
   int k = -1;
@@ -404,6 +405,18 @@ void CEngineCircuit::Draw(DrawingSurface& target, int16_t scale, float margin, f
         !dynamic_cast<CIntercooledHeatExchanger*>(e))
       continue;
     ++k;
+    const CElement* counterpart = nullptr;
+    if (reference)
+      for (const auto& other : reference->Elements())
+        if (other->Name() == e->Name()) {
+          if (std::string(other->ClassName()) == e->ClassName()) counterpart = other.get();
+          break;  // the first of the name, as comparisons match them
+        }
+    struct Referring {
+      CElement* element;
+      ~Referring() { element->SetDrawReference(nullptr); }
+    } referring{e};
+    e->SetDrawReference(counterpart);
     e->Draw(target, float(s * (k + double(margin))), float(s * r), float(s));
   }
   if (k < 0) return;

@@ -104,7 +104,9 @@ class CEngineCircuit : public CDocumentItem {
   std::unique_ptr<CDocumentItem> CloneItem() const override;
   bool IsValid(std::string& messages) override;
   void GetPrintData(std::string& text) override;
-  void Draw(DrawingSurface& target, int16_t scale, float margin, float row);
+  // With a reference circuit, each element shows the values of the reference's element
+  // of the same name and kind in brackets.
+  void Draw(DrawingSurface& target, int16_t scale, float margin, float row, CEngineCircuit* reference = nullptr);
   void ReadData(const std::string& fileName, const std::string& section) override;
   void WriteData(const std::string& fileName, const std::string& section) override;
 

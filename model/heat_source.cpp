@@ -134,10 +134,11 @@ void CHeatSource::Draw(DrawingSurface& target, float x, float y, float size) {
 
   PrintName(target, name_, X + S / 2, Y + 1.1 * S);
 
-  DrawOutletTemperature(target, tOutPrimary_, X, Y, S);
+  const auto* ref = dynamic_cast<const CHeatSource*>(drawReference_);
+  DrawOutletTemperature(target, tOutPrimary_, X, Y, S, ref ? &ref->tOutPrimary_ : nullptr);
 
   target.SetForeColor(kBlack);
-  const std::string t = FormatNumber(heatRejection_, "0.0") + " kW";
+  const std::string t = ValueLabel(heatRejection_, "0.0", "kW", ref ? &ref->heatRejection_ : nullptr);
   PrintAt(target, t, X + S / 2 - target.TextWidth(t) / 2, Y + S / 2 - target.TextHeight(t) / 2);
 }
 

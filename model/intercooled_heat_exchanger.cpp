@@ -226,21 +226,24 @@ void CIntercooledHeatExchanger::Draw(DrawingSurface& target, float x, float y, f
 
   PrintName(target, name_, px(0.5), py(0.1));
 
-  DrawOutletTemperature(target, tOutPrimary_, x, y, S);
+  // The reference's values in brackets, where the drawing compares.
+  const auto* ref = dynamic_cast<const CIntercooledHeatExchanger*>(drawReference_);
+  auto refOf = [ref](double CIntercooledHeatExchanger::*value) { return ref ? &(ref->*value) : nullptr; };
+  DrawOutletTemperature(target, tOutPrimary_, x, y, S, refOf(&CIntercooledHeatExchanger::tOutPrimary_));
   std::string t;
 
   // The fluid rises up the left leg into the exchanger (the arrow at its inlet) and leaves
   // by the right one: each temperature stands beside the leg it belongs to.
   target.SetForeColor(kMagenta);
-  t = FormatNumber(tInSecondary_, "0.0") + " C";
+  t = ValueLabel(tInSecondary_, "0.0", "C", refOf(&CIntercooledHeatExchanger::tInSecondary_));
   printAt(t, px(0.05), py(1) - target.TextHeight(t) / 2);
-  t = FormatNumber(tOutSecondary_, "0.0") + " C";
+  t = ValueLabel(tOutSecondary_, "0.0", "C", refOf(&CIntercooledHeatExchanger::tOutSecondary_));
   printAt(t, px(0.95) - target.TextWidth(t), py(1) - target.TextHeight(t) / 2);
 
   target.SetForeColor(kBlack);
-  t = FormatNumber(heatRejection_, "0.0") + " kW";
+  t = ValueLabel(heatRejection_, "0.0", "kW", refOf(&CIntercooledHeatExchanger::heatRejection_));
   printAt(t, px(0.5) - target.TextWidth(t) / 2, py(0.5) - target.TextHeight(t) / 2);
-  t = FormatNumber(massFlowSecondary_, "0.0") + " kg/s";
+  t = ValueLabel(massFlowSecondary_, "0.0", "kg/s", refOf(&CIntercooledHeatExchanger::massFlowSecondary_));
   printAt(t, px(0.5) - target.TextWidth(t) / 2, py(0.75) - target.TextHeight(t) / 2);
 
   // Results beyond the matrix data: the mark at the cell's top right.

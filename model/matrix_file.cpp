@@ -5,6 +5,9 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -31,9 +34,88 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
          });
 }
 
+// The tables of one successful load.
+struct LoadedMatrix {
+  Table2D heatTransfer, pressure, coefficients;
+  bool hasPressure = false;
+};
+
+// The kept tables while any MatrixFileShare lives.
+struct Share {
+  std::mutex mutex;
+  int scopes = 0;
+  long sharedLoads = 0;
+  std::map<std::string, std::shared_ptr<const LoadedMatrix>> files;
+};
+Share& TheShare() {
+  static Share share;
+  return share;
+}
+
+bool ReadMatrixFile(const std::string& fileName, Table2D& heatTransfer, Table2D& pressure, Table2D& coefficients);
+
 }  // namespace
 
+MatrixFileShare::MatrixFileShare() {
+  Share& share = TheShare();
+  std::lock_guard<std::mutex> lock(share.mutex);
+  ++share.scopes;
+}
+
+MatrixFileShare::~MatrixFileShare() {
+  Share& share = TheShare();
+  std::lock_guard<std::mutex> lock(share.mutex);
+  if (--share.scopes == 0) {
+    share.files.clear();
+    share.sharedLoads = 0;
+  }
+}
+
+long MatrixFileShare::SharedLoads() {
+  Share& share = TheShare();
+  std::lock_guard<std::mutex> lock(share.mutex);
+  return share.sharedLoads;
+}
+
 bool LoadMatrixFile(const std::string& fileName, Table2D& heatTransfer, Table2D& pressure, Table2D& coefficients) {
+  Share& share = TheShare();
+  {
+    std::lock_guard<std::mutex> lock(share.mutex);
+    if (share.scopes == 0) return ReadMatrixFile(fileName, heatTransfer, pressure, coefficients);
+    const auto kept = share.files.find(fileName);
+    if (kept != share.files.end()) {
+      const LoadedMatrix& m = *kept->second;
+      heatTransfer = m.heatTransfer;
+      if (m.hasPressure) {
+        pressure = m.pressure;
+        coefficients = m.coefficients;
+      }
+      ++share.sharedLoads;
+      return true;
+    }
+  }
+  // Read outside the lock: other threads go on meanwhile (two may read the same file once each).
+  auto loaded = std::make_shared<LoadedMatrix>();
+  if (!ReadMatrixFile(fileName, loaded->heatTransfer, loaded->pressure, loaded->coefficients)) {
+    // As a load straight into the caller's tables leaves them: the heat transfer table
+    // is taken before the pressure drop rows can fail.
+    if (!loaded->heatTransfer.Empty()) heatTransfer = loaded->heatTransfer;
+    return false;
+  }
+  loaded->hasPressure = !loaded->coefficients.Empty();
+  heatTransfer = loaded->heatTransfer;
+  if (loaded->hasPressure) {
+    pressure = loaded->pressure;
+    coefficients = loaded->coefficients;
+  }
+  std::lock_guard<std::mutex> lock(share.mutex);
+  if (share.scopes > 0) share.files.emplace(fileName, std::move(loaded));
+  return true;
+}
+
+namespace {
+
+bool ReadMatrixFile(const std::string& fileName, Table2D& heatTransfer, Table2D& pressure, Table2D& coefficients) {
   try {
     CDataFile file;
     // The version is deliberately not checked here: only the editor warns about it.
@@ -79,6 +161,8 @@ bool LoadMatrixFile(const std::string& fileName, Table2D& heatTransfer, Table2D&
   }
   return false;
 }
+
+}  // namespace
 
 double MatrixPressureDrop(double velocity, double coefficient) {
   return 0.5 * kStandardAirDensity * velocity * velocity * coefficient;

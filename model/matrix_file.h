@@ -18,6 +18,21 @@ inline constexpr const char* kMatrixFileVersion = "MATRIX 1.0";
 // system file is refused with "<name> is a cooling system file, not a matrix data file."
 bool LoadMatrixFile(const std::string& fileName, Table2D& heatTransfer, Table2D& pressure, Table2D& coefficients);
 
+// While one lives, each matrix file is parsed once: the tables of a successful load are
+// kept and given to every later load of the same file name, on any thread, instead of
+// reading the file again (a failed load is tried, and told, each time). A study copies
+// the document for each of its variants, and every copy loads its matrix files; they do
+// not change while it runs. Scopes may overlap: the tables are kept until the last ends.
+class MatrixFileShare {
+ public:
+  MatrixFileShare();
+  ~MatrixFileShare();
+  MatrixFileShare(const MatrixFileShare&) = delete;
+  MatrixFileShare& operator=(const MatrixFileShare&) = delete;
+  // How many loads the scopes now living took from kept tables (for the tests).
+  static long SharedLoads();
+};
+
 // The pressure drop of the matrix at a face velocity (m/s) with a pressure drop coefficient,
 // Pa: 0.5 x 1.225 x v^2 x coefficient. Not finite when the numbers are too large for it.
 double MatrixPressureDrop(double velocity, double coefficient);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "model/engine_circuit.h"
 #include "model/heat_source.h"
 #include "model/intercooled_heat_exchanger.h"
+#include "model/matrix_file.h"
 #include "model/parameters.h"
 #include "numerics/error.h"
 #include "numerics/platform.h"
@@ -339,19 +341,15 @@ VariantResult SolveVariant(const CCoolingSystem& original, const std::vector<std
   return result;
 }
 
-SeekResult Seek(const CCoolingSystem& original, const std::string& parameter, const std::string& output,
-                double target, double from, double to) {
-  {
-    auto probe = original.Clone();
-    GetParameter(*probe, parameter);  // raise here when either is not one of the document
-    Resolve(*probe, output);
-  }
-  SeekResult result;
-  auto solve = [&](double x) {
-    ++result.solves;
-    const VariantResult v = SolveVariant(original, {parameter}, {x}, {output});
-    return v.outputs[0];
-  };
+std::optional<std::pair<double, double>> DefaultSeekRange(double value) {
+  if (!std::isfinite(value) || value == 0) return std::nullopt;
+  return value > 0 ? std::pair(value / 2, value * 2) : std::pair(value * 2, value / 2);
+}
+
+namespace {
+
+template <class Solve>
+SeekResult SeekWith(Solve& solve, SeekResult& result, double target, double from, double to) {
   double a = from, b = to;
   double ya = solve(a), yb = solve(b);
   result.atFrom = ya;
@@ -416,6 +414,36 @@ SeekResult Seek(const CCoolingSystem& original, const std::string& parameter, co
   return found(bestX, bestY);
 }
 
+}  // namespace
+
+SeekResult Seek(const CCoolingSystem& original, const std::string& parameter, const std::string& output,
+                double target, double from, double to, const std::function<bool(double)>& progress) {
+  {
+    auto probe = original.Clone();
+    GetParameter(*probe, parameter);  // raise here when either is not one of the document
+    Resolve(*probe, output);
+  }
+  MatrixFileShare share;  // every solution copies the document: its matrix files are read once
+  SeekResult result;
+  // A search takes about a dozen solutions; the share shown creeps towards the end after that.
+  constexpr double kTypicalSolves = 12;
+  struct Stopped {};
+  auto solve = [&](double x) {
+    ++result.solves;
+    const VariantResult v = SolveVariant(original, {parameter}, {x}, {output});
+    if (progress && !progress(1 - std::exp(-result.solves / kTypicalSolves))) throw Stopped{};
+    return v.outputs[0];
+  };
+  try {
+    return SeekWith(solve, result, target, from, to);
+  } catch (const Stopped&) {
+    SeekResult cancelled;
+    cancelled.outcome = SeekResult::Outcome::Cancelled;
+    cancelled.solves = result.solves;
+    return cancelled;
+  }
+}
+
 std::vector<double> StudyAxis::Values() const {
   std::vector<double> values;
   for (int k = 0; k <= steps; ++k) values.push_back(steps == 0 ? from : k == steps ? to : from + (to - from) * k / steps);
@@ -450,6 +478,7 @@ std::vector<VariantResult> SolveVariants(const CCoolingSystem& original, const s
   threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), indices.size()));
 
   OneThreadSweeps oneThread;
+  MatrixFileShare share;  // every variant copies the document: its matrix files are read once
   ResultsAvailable() = true;  // each sweep sets it; set here once, before the threads run
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
@@ -479,10 +508,52 @@ std::vector<VariantResult> SolveVariants(const CCoolingSystem& original, const s
   std::vector<std::thread> helpers;
   for (int t = 1; t < threads; ++t) helpers.emplace_back(work, false);
   work(true);
+  if (progress) {
+    // The caller goes on reporting while the helpers finish the last variants (it may
+    // have solved none itself), and once more at the end: a stop asked for at any time
+    // before the answer is heard.
+    while (!stop && done < indices.size()) {
+      if (!progress(double(done) / double(indices.size())))
+        stop = true;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!stop && !progress(1.0)) stop = true;
+  }
   for (std::thread& helper : helpers) helper.join();
   if (failure) std::rethrow_exception(failure);
   if (stop) return {};
   return results;
+}
+
+StudyTable PlanStudy(CCoolingSystem& doc, const std::vector<StudyAxis>& axes, const std::vector<std::string>& outputs) {
+  StudyTable table;
+  for (const StudyAxis& axis : axes) {
+    const ParameterInfo info = GetParameter(doc, axis.parameter);
+    table.parameters.push_back(info.path);
+    table.parameterUnits.push_back(info.unit);
+    table.values.push_back(axis.Values());
+  }
+  table.outputs = outputs.empty() ? DesignPointOutputs(doc) : outputs;
+  for (const std::string& name : table.outputs) table.outputUnits.push_back(OutputUnit(doc, name));
+  // Each is a key of the variants' objects in the JSON: twice would be one key.
+  for (const auto* names : {&table.parameters, &table.outputs})
+    for (auto at = names->begin(); at != names->end(); ++at)
+      if (std::find(names->begin(), at, *at) != at)
+        throw OxError(err::InvalidArgument, names == &table.parameters ? "Parameters" : kSource,
+                      *at + " is given twice");
+  table.variantCount = VariantCount(axes);
+  return table;
+}
+
+bool RunStudy(const CCoolingSystem& original, const std::vector<StudyAxis>& axes, StudyTable& table,
+              const std::vector<std::size_t>& indices, int threads, const std::function<bool(double)>& progress) {
+  const std::vector<VariantResult> results = SolveVariants(original, axes, table.outputs, indices, threads, progress);
+  if (results.size() != indices.size()) return false;
+  table.variants.clear();
+  for (std::size_t k = 0; k < results.size(); ++k)
+    table.variants.push_back({indices[k], VariantValues(axes, indices[k]), results[k].outputs, results[k].failed});
+  return true;
 }
 
 }  // namespace ox

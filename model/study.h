@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ox {
@@ -54,7 +55,8 @@ VariantResult SolveVariant(const CCoolingSystem& original, const std::vector<std
 // Goal seek: the parameter value within [from, to] at which the output reaches the
 // target, by bracketing and secant steps on real solutions of copies of the document.
 struct SeekResult {
-  enum class Outcome { Found, OutOfRange, NoSolution } outcome = Outcome::NoSolution;
+  // Cancelled: progress answered false; nothing else of the result has meaning.
+  enum class Outcome { Found, OutOfRange, NoSolution, Cancelled } outcome = Outcome::NoSolution;
   double value = 0;   // the parameter value found (Found)
   double reached = 0;  // the output there
   double atFrom = 0, atTo = 0;  // the output at the ends of the range (NaN: no solution)
@@ -64,9 +66,14 @@ struct SeekResult {
 // that the bracket around the target has shrunk to a billionth of the range (where the
 // output jumps across the target, as a failing solution may make it do).
 // Raises OxError when the parameter or the output is not one of the document.
+// progress (when given) is called after every solution with a rough share of the work
+// done; answering false stops the search (Outcome::Cancelled).
 inline constexpr double kSeekTolerance = 1e-6;
 SeekResult Seek(const CCoolingSystem& original, const std::string& parameter, const std::string& output,
-                double target, double from, double to);
+                double target, double from, double to, const std::function<bool(double)>& progress = {});
+// The range a goal seek searches when none is given: from half to twice the parameter's
+// value (twice to half for a negative one); nothing for 0 or a value that is no number.
+std::optional<std::pair<double, double>> DefaultSeekRange(double value);
 
 // A study: the values of each varied parameter from, to in steps intervals (steps + 1
 // values). Variant index runs over them with the first parameter varying slowest.
@@ -82,12 +89,38 @@ std::vector<double> VariantValues(const std::vector<StudyAxis>& axes, std::size_
 
 // Solves the variants with the given indices on threads threads (0: one per processor),
 // each on its own copy of the document; results in the order of indices, the same for
-// any number of threads. progress (called on the calling thread) gets the share done and
-// stops the work when it answers false: the answer is then empty. An error that is not
+// any number of threads. progress (called on the calling thread, until the last variant
+// is solved and once more at the end) gets the share done and stops the work when it
+// answers false: the answer is then empty. An error that is not
 // a failed solution (out of memory) ends the work and is passed on.
 std::vector<VariantResult> SolveVariants(const CCoolingSystem& original, const std::vector<StudyAxis>& axes,
                                          const std::vector<std::string>& outputs,
                                          const std::vector<std::size_t>& indices, int threads,
                                          const std::function<bool(double)>& progress = {});
+
+// A study with its names and units and the variants solved so far: what the command line
+// prints and the Study window shows and exports.
+struct StudyVariant {
+  std::size_t index = 0;
+  std::vector<double> parameters;  // one per varied parameter
+  std::vector<double> outputs;     // one per output; NaN without a value
+  bool failed = false;
+};
+struct StudyTable {
+  std::vector<std::string> parameters, parameterUnits;  // the paths as the document lists them
+  std::vector<std::vector<double>> values;               // per parameter, from its axis
+  std::vector<std::string> outputs, outputUnits;
+  std::size_t variantCount = 0;
+  std::vector<StudyVariant> variants;  // in index order
+};
+// The table of a study without variants: the parameters' paths and units, the outputs
+// (every design-point output when none are given) and their units. OxError
+// (err::InvalidArgument) naming the first name that is not one of the document, or that
+// is given twice.
+StudyTable PlanStudy(CCoolingSystem& doc, const std::vector<StudyAxis>& axes, const std::vector<std::string>& outputs);
+// Solves the variants of the given indices (SolveVariants) into table.variants. False,
+// with the table as it was, when progress stopped the work.
+bool RunStudy(const CCoolingSystem& original, const std::vector<StudyAxis>& axes, StudyTable& table,
+              const std::vector<std::size_t>& indices, int threads, const std::function<bool(double)>& progress = {});
 
 }  // namespace ox

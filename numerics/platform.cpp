@@ -35,4 +35,9 @@ PlatformServices* ThreadPlatform() { return t_platform; }
 AppOptions& Options() { return g_options; }
 bool& ResultsAvailable() { return g_results; }
 
+const char* AirSpeedUnit() { return g_options.SpeedInKmh ? "km/h" : "m/s"; }
+double ShownAirSpeed(double metresPerSecond) {
+  return g_options.SpeedInKmh ? metresPerSecond * kKmhPerMetrePerSecond : metresPerSecond;
+}
+
 }  // namespace ox

@@ -74,9 +74,17 @@ struct AppOptions {
   double CpOil = 2.1;         // kJ/kg.C
   double CpWater = 4.2;       // kJ/kg.C
   double CpAir = 1.0;         // kJ/kg.C
+  bool SpeedInKmh = false;    // the views show the car's air speed in km/h (else m/s)
 };
 
 AppOptions& Options();
+
+// The car's air speed as the views show it: the unit ("m/s", or "km/h" with
+// Options().SpeedInKmh) and a speed in m/s converted to it. The model, its files, the
+// command-line tool and the exports keep m/s throughout.
+inline constexpr double kKmhPerMetrePerSecond = 3.6;
+const char* AirSpeedUnit();
+double ShownAirSpeed(double metresPerSecond);
 
 // Set True at the end of every range sweep; cleared by File New.
 bool& ResultsAvailable();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Pictures of the program's windows for the documentation: builds the desktop program
 # and lets it grab its own System, Range and Table views, the about box, the Options
-# dialog, the Matrix Data Editor (grid and preview) and the help window on the race car
-# example, on the offscreen platform, into docs/screenshots/, with a page of the printed
+# dialog, the Matrix Data Editor (grid and preview), the help window, a comparison with a
+# wider radiator, Goal Seek and Study on the race car example, on the offscreen platform,
+# into docs/screenshots/, with a page of the printed
 # report. The user guide shows them, in the repository and inside the program
 # (ui/help.qrc), so rebuild after running this.
 #   scripts/screenshots.sh [BUILD_DIR]        (default: build)
@@ -19,8 +20,13 @@ cmake --build "$build" --target oxtavel oxdata -j2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -m 700 "$scratch/runtime"
+# The race car compared with itself with a left radiator 100 mm wider (0.5 m): the
+# difference chart and the drawing with the reference's values in brackets.
+sed -e 's/"Water Circuit:Duct 1:MATRIX WIDTH": 0.4,/"Water Circuit:Duct 1:MATRIX WIDTH": 0.5,/' \
+    examples/race-car.csy > "$scratch/race-car-wide-radiator.csy"
 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
-  "$build/bin/oxtavel" --screenshots docs/screenshots examples/race-car.csy 2> >(grep -v "does not support" >&2)
+  "$build/bin/oxtavel" --screenshots docs/screenshots examples/race-car.csy "$scratch/race-car-wide-radiator.csy" \
+  2> >(grep -v "does not support" >&2)
 # The printed report of the race car on a 41 x 31 grid with three channels: its first
 # page (the header and the system drawing) and a continuation page of a wide table.
 sed -e 's/"Environment:RANGE HEAT STEPS": 5/"Environment:RANGE HEAT STEPS": 30/' \

@@ -40,10 +40,12 @@
 #include "ui/frm_about.h"
 #include "ui/frm_edit_matrix_file.h"
 #include "ui/frm_element_properties.h"
+#include "ui/frm_goal_seek.h"
 #include "ui/frm_operating_points.h"
 #include "ui/frm_options.h"
 #include "ui/frm_print.h"
 #include "ui/frm_select_channels.h"
+#include "ui/frm_study.h"
 #include "ui/output.h"
 #include "ui/output_grid.h"
 #include "ui/range_chart.h"
@@ -151,6 +153,7 @@ void frmMain::BuildMenus() {
   AddMenuItem(mnuFile_, "mnuFOpen", "&Open...", QKeySequence("Ctrl+O"), &frmMain::mnuFOpen_Click);
   AddMenuItem(mnuFile_, "mnuFSave", "&Save", QKeySequence("Ctrl+S"), &frmMain::mnuFSave_Click);
   AddMenuItem(mnuFile_, "mnuFSaveAs", "Save &As...", QKeySequence(), &frmMain::mnuFSaveAs_Click);
+  AddCompareItems(mnuFile_);
   mnuFile_->addSeparator()->setObjectName("mnuFSep1");
   mnuFExport_ = AddExportMenu(*mnuFile_);
   mnuFPrintPreview_ = AddMenuItem(mnuFile_, "mnuFPrintPreview", "Print Pre&view...", QKeySequence(),
@@ -190,6 +193,7 @@ void frmMain::BuildMenus() {
   mnuVFitRange_ = AddMenuItem(mnuView_, "mnuVFitRange", "&Fit Range to Results", QKeySequence(),
                               &frmMain::mnuVFitRange_Click);
   mnuVFitRange_->setEnabled(false);
+  AddCompareChoice(mnuView_);
   AddMenuItem(mnuView_, "mnuVSystemProperties", "System &Properties", QKeySequence(Qt::Key_F4),
               &frmMain::mnuVSystemProperties_Click);
   AddMenuItem(mnuView_, "mnuVOperatingPoints", "&Operating Points", QKeySequence(),
@@ -198,6 +202,8 @@ void frmMain::BuildMenus() {
   mnuTools_ = menuBar()->addMenu("&Tools");
   mnuTools_->setObjectName("mnuTools");
   mnuTools_->menuAction()->setObjectName("mnuTools");
+  AddMenuItem(mnuTools_, "mnuTGoalSeek", "&Goal Seek...", QKeySequence(), &frmMain::mnuTGoalSeek_Click);
+  AddMenuItem(mnuTools_, "mnuTStudy", "&Study...", QKeySequence(), &frmMain::mnuTStudy_Click);
   AddMenuItem(mnuTools_, "mnuTEditMatrixData", "&Matrix Data Editor", QKeySequence(),
               &frmMain::mnuTEditMatrixData_Click);
   AddMenuItem(mnuTools_, "mnuTOptions", "&Options...", QKeySequence(), &frmMain::mnuTOptions_Click);
@@ -248,10 +254,18 @@ void frmMain::BuildViews() {
   rangeLayout->addWidget(chtRange_, 0, 0);
   grdOutput_ = new OutputGrid(area);
 
-  // The three views share one place; only the current one is shown.
-  layout->addWidget(picSystem_, 0, 0);
-  layout->addWidget(picRange_, 0, 0);
-  layout->addWidget(grdOutput_, 0, 0);
+  // The three views share one place; only the current one is shown. Above them, while
+  // comparing, a line saying what they show.
+  lblCompare_ = new QLabel(area);
+  lblCompare_->setObjectName("lblCompare");
+  lblCompare_->setWordWrap(true);
+  lblCompare_->hide();
+  lblCompare_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  layout->addWidget(lblCompare_, 0, 0);
+  layout->setRowStretch(1, 1);
+  layout->addWidget(picSystem_, 1, 0);
+  layout->addWidget(picRange_, 1, 0);
+  layout->addWidget(grdOutput_, 1, 0);
   picRange_->hide();
   grdOutput_->hide();
   setCentralWidget(area);
@@ -519,7 +533,8 @@ void frmMain::ToggleViews(int viewCode) {
 }
 
 void frmMain::UpdateCaption() {
-  SetCaption(DocumentTitle() + (IsModified() ? " *" : ""));
+  const std::string compared = comparison_.Active() ? " \u2014 compared with " + comparison_.Name() : "";
+  SetCaption(DocumentTitle() + (IsModified() ? " *" : "") + compared);
   UpdateStatus();
 }
 
@@ -582,8 +597,9 @@ void frmMain::DrawSystem() {
     picSystem_->Clear();
     return;
   }
-  picSystem_->FitLabels(DrawingCell(*app.CurrentSystem, picSystem_->size()));
-  picSystem_->Render([&app](ox::DrawingSurface& surface) { app.CurrentSystem->Draw(surface); });
+  picSystem_->FitLabels(DrawingCell(*app.CurrentSystem, picSystem_->size()), comparison_.Active());
+  ox::CCoolingSystem* reference = comparison_.reference.get();
+  picSystem_->Render([&app, reference](ox::DrawingSurface& surface) { app.CurrentSystem->Draw(surface, reference); });
   // An open Operating Points window follows the results.
   if (operatingPoints_ && operatingPoints_->isVisible()) operatingPoints_->Show(*app.CurrentSystem);
 }
@@ -827,6 +843,19 @@ void frmMain::mnuTEditMatrixData_Click() {
   editor.Load();
   editor.exec();
 }
+
+frmGoalSeek& frmMain::GoalSeek() {
+  if (!goalSeek_) goalSeek_ = new frmGoalSeek(*this, this);
+  return *goalSeek_;
+}
+
+frmStudy& frmMain::Study() {
+  if (!study_) study_ = new frmStudy(*this, this);
+  return *study_;
+}
+
+void frmMain::mnuTGoalSeek_Click() { GoalSeek().Load(); }
+void frmMain::mnuTStudy_Click() { Study().Load(); }
 
 void frmMain::mnuTOptions_Click() {
   frmOptions options(this);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/comparison.h"
 #include "app/mru_file_list.h"
 #include "model/cooling_system.h"
 #include "ui/document_commands.h"
@@ -28,6 +29,8 @@ class RangeChart;
 class SystemView;
 class frmOperatingPoints;
 class frmSelectChannels;
+class frmGoalSeek;
+class frmStudy;
 
 // The texts of the failure reports; failed commands on files are told by
 // ox::FailureReport (app/failure_report.h).
@@ -107,11 +110,34 @@ class frmMain : public QMainWindow {
   void mnuVFitRange_Click();
   void mnuVSystemProperties_Click();
   void mnuTEditMatrixData_Click();
+  // Tools > Goal Seek and Tools > Study: windows of their own, made on first use and kept.
+  void mnuTGoalSeek_Click();
+  void mnuTStudy_Click();
+  frmGoalSeek& GoalSeek();
+  frmStudy& Study();
   void mnuTOptions_Click();
   void mnuHelpContents_Click();
   void mnuHAbout_Click();
   // Runs the command of a toolbar button key ("new", "open", ...); others do nothing.
   void ToolbarClick(const QString& key);
+
+  // Comparison with a reference (File > Compare With..., File > Stop Comparing, View >
+  // Compare): CompareWith reads `fileName` read-only and solves it on its own grid; a
+  // failed read or sweep is told and changes nothing. The comparison lasts through
+  // recalculations, Open and New until StopComparing.
+  bool CompareWith(const std::string& fileName);
+  void StopComparing();
+  // Solves the reference again (after the options' heat capacities changed); a sweep that
+  // fails ends the comparison.
+  void SolveReferenceAgain();
+  // What Range and Table show of the selected channel; a choice the channel does not allow
+  // falls back to Current with the reason shown above the views.
+  void SetCompareShow(ox::CompareShow show);
+  ox::Comparison& Comparison() { return comparison_; }
+  // The line above the views while comparing: what they show, or why not what was chosen.
+  void SetComparisonNote(const QString& note);
+  QString ComparisonNote() const;
+  void mnuFCompare_Click();
 
   SystemView& System() { return *picSystem_; }
   QWidget& RangePicture() { return *picRange_; }
@@ -146,6 +172,9 @@ class frmMain : public QMainWindow {
  private:
   void BuildMenus();
   void BuildEditMenu();
+  void AddCompareItems(QMenu* file);
+  void AddCompareChoice(QMenu* view);
+  void UpdateCompareMenus();
   // The caption from the file name, with " *" while there are unsaved changes.
   void UpdateCaption();
   // The views after the document was replaced by a step of the history; the first
@@ -190,6 +219,8 @@ class frmMain : public QMainWindow {
   frmPrint* print_ = nullptr;
   frmSelectChannels* selectChannels_ = nullptr;
   frmOperatingPoints* operatingPoints_ = nullptr;  // View > Operating Points, once opened
+  frmGoalSeek* goalSeek_ = nullptr;
+  frmStudy* study_ = nullptr;
   QUndoStack* history_ = nullptr;
   SelectionState shownSelection_;
   std::unique_ptr<ox::cMRUFileList> mru_;
@@ -198,6 +229,11 @@ class frmMain : public QMainWindow {
   QSize pendingOuterSize_;  // restored outer size, applied once the frame is known
   int frameWaitTicks_ = 0;
   bool unloaded_ = false;
+  ox::Comparison comparison_;
+  QAction* mnuFStopComparing_ = nullptr;
+  QMenu* mnuVCompare_ = nullptr;
+  std::vector<QAction*> mnuVCompareShow_;  // Current, Reference, Difference
+  QLabel* lblCompare_ = nullptr;
 };
 
 }  // namespace oxui

@@ -1,6 +1,7 @@
 #include "ui/frm_options.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include "app/options.h"
 #include "app/options_page.h"
 #include "numerics/platform.h"
+#include "ui/frm_main.h"
 #include "ui/numeric_field.h"
 #include "ui/output.h"
 
@@ -79,6 +81,11 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
     ++row;
   }
 
+  chkSpeedInKmh_ = new QCheckBox("Show air speed in &km/h", this);
+  chkSpeedInKmh_->setObjectName("chkSpeedInKmh");
+  chkSpeedInKmh_->setToolTip("The chart, the table, the drawing and the printed pages; files and exports keep m/s");
+  grid->addWidget(chkSpeedInKmh_, row, 1, 1, 2);
+
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   box->button(QDialogButtonBox::Ok)->setObjectName("cmdOK");
   box->button(QDialogButtonBox::Ok)->setText("OK");
@@ -103,12 +110,13 @@ void frmOptions::LoadPage() {
   txtCpAir_->setText(QString::fromStdString(page.cpAir));
   txtCpWater_->setText(QString::fromStdString(page.cpWater));
   txtCpOil_->setText(QString::fromStdString(page.cpOil));
+  chkSpeedInKmh_->setChecked(page.speedInKmh);
 }
 
 void frmOptions::cmdOK_Click() {
   const ox::OptionsPage page{optPascals_->isChecked(), txtDataPath_->text().toStdString(),
                              txtCpAir_->text().toStdString(), txtCpWater_->text().toStdString(),
-                             txtCpOil_->text().toStdString()};
+                             txtCpOil_->text().toStdString(), chkSpeedInKmh_->isChecked()};
   const ox::AppOptions before = ox::Options();
   const std::string refusal = ox::StoreOptionsPage(page, ox::Options());
   if (!refusal.empty()) {
@@ -122,7 +130,14 @@ void frmOptions::cmdOK_Click() {
   const ox::AppOptions& after = ox::Options();
   const bool capacities =
       after.CpAir != before.CpAir || after.CpWater != before.CpWater || after.CpOil != before.CpOil;
-  if (capacities && ox::ResultsAvailable()) RefreshOutput();
+  if (!ox::ResultsAvailable()) return;
+  if (capacities) {
+    // A reference compared with is solved with the same capacities as the document.
+    if (frmMain* main = frmMain::Instance()) main->SolveReferenceAgain();
+    RefreshOutput();
+  }
+  else if (after.SpeedInKmh != before.SpeedInKmh)
+    ShowResults();  // the same results in the other unit
 }
 
 void frmOptions::cmdBrowse_Click() {

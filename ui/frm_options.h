@@ -1,9 +1,10 @@
 #pragma once
 // frmOptions: the user's options (model duct pressures in Pa or as coefficients, the
-// project folder, the three specific heat capacities). Filled from ox::Options() when
+// project folder, the three specific heat capacities, the unit of the car's air speed). Filled from ox::Options() when
 // it opens; OK takes the page back and writes the settings, Cancel changes nothing.
 #include <QDialog>
 
+class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 
@@ -31,6 +32,7 @@ class frmOptions : public QDialog {
   QLineEdit* txtCpAir_ = nullptr;
   QLineEdit* txtCpWater_ = nullptr;
   QLineEdit* txtCpOil_ = nullptr;
+  QCheckBox* chkSpeedInKmh_ = nullptr;
 };
 
 }  // namespace oxui

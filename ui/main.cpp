@@ -1,10 +1,15 @@
 // The Oxtavel desktop program.
 //   oxtavel [FILE.csy]                       opens the file after start-up
-//   oxtavel --screenshots DIR [FILE.csy]     saves system.png, range.png and table.png
+//   oxtavel --screenshots DIR [FILE.csy [REFERENCE.csy]]
+//                                            saves system.png, range.png and table.png
+//                                            (with a reference also the difference chart)
 //                                            of the main window, about.png, options.png,
 //                                            matrix-editor.png, matrix-preview.png,
 //                                            help.png, properties.png, properties-fan.png and
-//                                            select-channel.png into DIR and ends
+//                                            select-channel.png into DIR (with
+//                                            race-car-limits.csy beside FILE also
+//                                            goal-seek.png, study-lines.png and
+//                                            study-contour.png) and ends
 //   oxtavel --report OUT.pdf FILE.csy [--channel PATH ...]
 //                                            writes the printed report of FILE (system
 //                                            drawing, Range chart and table of each
@@ -41,11 +46,14 @@
 #include "ui/frm_about.h"
 #include "ui/frm_edit_matrix_file.h"
 #include "ui/frm_element_properties.h"
+#include "ui/frm_goal_seek.h"
 #include "ui/frm_help.h"
 #include "ui/frm_main.h"
 #include "ui/frm_options.h"
 #include "ui/matrix_grid.h"
+#include "ui/numeric_field.h"
 #include "ui/frm_select_channels.h"
+#include "ui/frm_study.h"
 #include "ui/qt_platform.h"
 #include "ui/output.h"
 #include "ui/qt_settings.h"
@@ -68,7 +76,7 @@ std::string CommandLineFile(const QString& argument) {
   return QDir::toNativeSeparators(info.absoluteFilePath()).toStdString();
 }
 
-int Screenshots(const QString& folder, const QString& file) {
+int Screenshots(const QString& folder, const QString& file, const QString& reference) {
   // Pictures for the documentation come from a clean start: no stored settings.
   ox::MemorySettings settings;
   ox::SetSettings(&settings);
@@ -87,15 +95,26 @@ int Screenshots(const QString& folder, const QString& file) {
     const char* name;
   };
   int failures = 0;
-  for (const Shot& shot : {Shot{ox::kViewSystem, "system.png"}, Shot{ox::kViewRange, "range.png"},
-                           Shot{ox::kViewTable, "table.png"}}) {
-    window.ToggleViews(shot.view);
+  auto shoot = [&](int view, const char* name) {
+    window.ToggleViews(view);
     Settle(300);
-    const QString path = QDir(folder).filePath(shot.name);
+    const QString path = QDir(folder).filePath(name);
     if (!window.grab().save(path)) {
       std::fprintf(stderr, "Could not write %s\n", qPrintable(path));
       ++failures;
     }
+  };
+  for (const Shot& shot : {Shot{ox::kViewSystem, "system.png"}, Shot{ox::kViewRange, "range.png"},
+                           Shot{ox::kViewTable, "table.png"}})
+    shoot(shot.view, shot.name);
+  if (!reference.isEmpty() && window.CompareWith(CommandLineFile(reference))) {
+    // The difference of the first radiator's coolant outlet temperature.
+    ox::Selection().SetCircuitIndex(1);
+    ox::Selection().SetElementIndex(2);
+    ox::Selection().SetChannelKey("TOutPrimary");
+    window.SetCompareShow(ox::CompareShow::Difference);
+    shoot(ox::kViewRange, "compare-difference.png");
+    window.StopComparing();
   }
   window.ToggleViews(ox::kViewSystem);
   {
@@ -173,6 +192,44 @@ int Screenshots(const QString& folder, const QString& file) {
     }
     properties.close();
   }
+  // Sizing on the race car with its coolant limits, beside the file: Goal Seek of the
+  // left radiator's width for the 105 deg C limit at the design point, and studies of
+  // that width alone and by the ambient air temperature.
+  const QString limits = QFileInfo(file).dir().filePath("race-car-limits.csy");
+  if (!file.isEmpty() && QFileInfo::exists(limits)) {
+    window.FileOpen(CommandLineFile(limits));
+    Settle(300);
+    const std::string width = "Water Circuit/Left Radiator/MatrixWidth";
+    const std::string hottest = "Water Circuit/hottest_coolant";
+    oxui::frmGoalSeek& seek = window.GoalSeek();
+    seek.Load();
+    seek.ChooseOutput(hottest);
+    seek.ChooseParameter(width);
+    seek.TargetBox().setText("105");
+    seek.Solve();
+    Settle(300);
+    save(seek, "goal-seek.png");
+    seek.hide();
+    oxui::frmStudy& study = window.Study();
+    study.Load();
+    study.resize(1100, 760);
+    study.ChooseParameter(0, width);
+    study.SetAxis(0, 0.3, 0.5, 10);
+    study.SetSecondParameter(false);
+    study.ChooseOutputs({"Water Circuit/Left Radiator/TOutPrimary", hottest});
+    study.Solve();
+    Settle(300);
+    save(study, "study-lines.png");
+    study.SetAxis(0, 0.3, 0.5, 40);
+    study.SetSecondParameter(true);
+    study.ChooseParameter(1, "Environment/AirTemperature");
+    study.SetAxis(1, 15, 45, 40);
+    study.ChooseOutputs({hottest});
+    study.Solve();
+    Settle(300);
+    save(study, "study-contour.png");
+    study.hide();
+  }
   window.close();
   ox::SetSettings(nullptr);
   return failures == 0 ? 0 : 1;
@@ -193,7 +250,8 @@ constexpr const char* kUsage =
     "                                        \"Water Circuit/Engine/TOutPrimary\" (default: each\n"
     "                                        circuit's first heat source's TOutPrimary and the\n"
     "                                        channel selected in the file)\n"
-    "  oxtavel --screenshots DIR [FILE.csy]  save pictures of the windows into DIR\n"
+    "  oxtavel --screenshots DIR [FILE.csy [REFERENCE.csy]]\n"
+    "                                        save pictures of the windows into DIR\n"
     "  oxtavel --help                        print this text\n";
 
 // The exit status of a report refused for a channel that names nothing, as of bad usage.
@@ -340,7 +398,7 @@ int main(int argc, char** argv) {
     // instead of a box that no one would close.
     ox::cli::CliPlatform quiet(&std::cerr);
     ox::SetPlatform(&quiet);
-    const int result = Screenshots(args[2], args.size() >= 4 ? args[3] : QString());
+    const int result = Screenshots(args[2], args.size() >= 4 ? args[3] : QString(), args.size() >= 5 ? args[4] : QString());
     quiet.PrintSummary();
     ox::SetPlatform(nullptr);
     return result;

@@ -109,7 +109,7 @@ std::string BeyondLimitText(double limit, double margin) {
          " K";
 }
 
-TableContent TableFill(const RangeInputs& in) {
+TableContent TableFill(const RangeInputs& in, bool inMetresPerSecond) {
   if (!in.channel || in.speedSteps < 0 || in.heatSteps < 0) ox::RaiseSubscript("MOutput.FillTable");
   TableContent t;
   t.cols = in.speedSteps + 2;
@@ -131,11 +131,15 @@ TableContent TableFill(const RangeInputs& in) {
   // Whole numbers where the axis runs in whole steps from a whole number; a tenth
   // otherwise, so that neighbouring headings do not read the same.
   auto whole = [](double first, double step) { return first == std::floor(first) && step == std::floor(step); };
-  const char* speedFormat = whole(in.speedMax, speedStep) ? "0" : "0.0";
+  // The speeds in the unit the user chose to see them in.
+  auto shown = [inMetresPerSecond](double speed) { return inMetresPerSecond ? speed : ox::ShownAirSpeed(speed); };
+  const double shownMax = shown(in.speedMax), shownStep = shown(speedStep);
+  const std::string speedUnit = std::string("[") + (inMetresPerSecond ? "m/s" : ox::AirSpeedUnit()) + "]";
+  const char* speedFormat = whole(shownMax, shownStep) ? "0" : "0.0";
   const char* heatFormat = whole(in.heatMax, heatStep) ? "#" : "0.0";
   for (int i = 0; i <= in.speedSteps; ++i) {
-    cell(0, i + 1) = ox::FormatNumber(in.speedMax - (in.speedSteps - i) * speedStep, speedFormat);
-    cell(1, i + 1) = "[m/s]";
+    cell(0, i + 1) = ox::FormatNumber(shownMax - (in.speedSteps - i) * shownStep, speedFormat);
+    cell(1, i + 1) = speedUnit;
   }
   for (int r = 0; r <= in.heatSteps; ++r) {
     const double heat = in.heatMax - r * heatStep;
@@ -268,7 +272,7 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
         values[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = in.Value(i, j);
     // Without steps the sweep solves at the maximum speed and heat alone; the point is
     // shown where it was computed.
-    chart.SetGrid(values, in.speedSteps > 0 ? in.speedMin : in.speedMax, in.SpeedStep(),
+    chart.SetGrid(values, ox::ShownAirSpeed(in.speedSteps > 0 ? in.speedMin : in.speedMax), ox::ShownAirSpeed(in.SpeedStep()),
                   in.heatSteps > 0 ? in.heatMin : in.heatMax, in.HeatStep());
     std::vector<std::vector<bool>> clamped(values.size(), std::vector<bool>(values.empty() ? 0 : values[0].size()));
     std::vector<std::vector<bool>> failed = clamped;
@@ -316,7 +320,8 @@ void FillChart(QWidget& picRange, RangeChart& chart, const RangeInputs& in) {
     }
     chart.SetLevels(levels, channel.Min, note);
     picRange.setVisible(true);
-    chart.SetAxisTitles("Car speed [m/s]", "Heat rejection [kW]");
+    chart.SetAxisTitles(QString("Car speed [%1]").arg(ox::AirSpeedUnit()), "Heat rejection [kW]");
+    chart.SetSpeedUnit(ox::AirSpeedUnit());
     chart.SetHeader(QString::fromStdString(in.Heading()));
     chart.SetValueLabel(QString::fromStdString(in.Title()), QString::fromStdString(channel.Units));
     chart.Rebuild();
@@ -442,15 +447,76 @@ bool ComputeResults(ox::CCoolingSystem& doc) {
   }
 }
 
+RangeInputs ComparedRange(ox::CCoolingSystem& doc, ox::Comparison& comparison, const RangeInputs& in, std::string& note) {
+  note.clear();
+  if (!comparison.Active()) return in;
+  const std::string name = comparison.Name();
+  ox::CCoolingSystem& reference = *comparison.reference;
+  const int16_t circuit = ox::Selection().CircuitIndex(doc), element = ox::Selection().ElementIndex(doc);
+  const std::string key = ox::Selection().ChannelKey(doc);
+  const ox::ChannelMatch match = ox::MatchChannel(doc, circuit, element, key, reference, name);
+  const std::string refusal = ox::CompareRefusal(match, comparison.show);
+  if (!refusal.empty()) {
+    comparison.show = ox::CompareShow::Current;
+    note = refusal + " Showing the current values.";
+    return in;
+  }
+  switch (comparison.show) {
+    case ox::CompareShow::Current:
+      note = "Compared with " + name + ": Range and Table show the current values.";
+      return in;
+    case ox::CompareShow::Reference: {
+      RangeInputs shown = ChannelRange(reference, static_cast<int16_t>(match.circuit),
+                                       static_cast<int16_t>(match.element), key);
+      shown.channelName = in.ChannelName() + " in " + name;
+      note = "Compared with " + name + ": Range and Table show the reference's values.";
+      return shown;
+    }
+    case ox::CompareShow::Difference:
+      break;
+  }
+  const ox::FlagGrid* failedOwn = doc.FailedGrid(circuit);
+  const ox::FlagGrid* failedReference = reference.FailedGrid(match.circuit);
+  comparison.difference = ox::DifferenceGrid(*in.values, *match.grid, failedOwn, failedReference);
+  // A point without a solution in either system has no difference: marked as such.
+  comparison.differenceFailed = ox::FlagGrid(in.speedSteps + 1, in.heatSteps + 1);
+  for (int i = 0; i <= in.speedSteps; ++i)
+    for (int j = 0; j <= in.heatSteps; ++j) {
+      auto flag = [i, j](const ox::FlagGrid* grid) -> uint8_t {
+        return grid && i < grid->Speeds() && j < grid->Heats() ? grid->At(i, j) : 0;
+      };
+      comparison.differenceFailed.At(i, j) = flag(failedOwn) ? flag(failedOwn) : flag(failedReference);
+    }
+  comparison.differenceChannel = *in.channel;
+  ox::StoreRange(comparison.differenceChannel, ox::DivergingRange(comparison.difference));
+  RangeInputs shown = in;
+  shown.values = &comparison.difference;
+  shown.channel = &comparison.differenceChannel;
+  shown.channelName = in.ChannelName() + ", current \u2212 " + name;
+  shown.failed = &comparison.differenceFailed;
+  // The marks and the limit belong to the values themselves, not to their difference.
+  shown.extrapolated = nullptr;
+  shown.document = nullptr;
+  shown.element = nullptr;
+  shown.margin = nullptr;
+  shown.ambientMarks = nullptr;
+  note = "Compared with " + name + ": Range and Table show the difference, current \u2212 reference.";
+  return shown;
+}
+
 void ShowResults(frmMain& main) {
   ox::AppState& app = ox::App();
   if (!app.CurrentSystem) return;
   try {
     main.DrawSystem();
-    const RangeInputs in = SelectedRange(*app.CurrentSystem);
+    std::string note;
+    const RangeInputs in =
+        ComparedRange(*app.CurrentSystem, main.Comparison(), SelectedRange(*app.CurrentSystem), note);
+    main.Chart().SetDiverging(main.Comparison().Active() && main.Comparison().show == ox::CompareShow::Difference);
     FillTable(main.Table(), in);
     FillChart(main.RangePicture(), main.Chart(), in);
     main.SetChannelHeading(QString::fromStdString(in.Heading()));
+    main.SetComparisonNote(QString::fromStdString(note));
   } catch (const std::exception&) {
     ox::Platform().MessageBox(kRedisplayFailed, ox::MsgIcon::Information);
     return;
@@ -476,6 +542,10 @@ void RefreshOutput(frmMain& main) {
 
 void RefreshOutput() {
   if (frmMain* main = frmMain::Instance()) RefreshOutput(*main);
+}
+
+void ShowResults() {
+  if (frmMain* main = frmMain::Instance()) ShowResults(*main);
 }
 
 }  // namespace oxui

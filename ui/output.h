@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/comparison.h"
 #include "model/channel.h"
 #include "model/cooling_system.h"
 
@@ -106,8 +107,9 @@ struct TableContent {
 };
 
 // Speed across (one column per speed step after the heading column), heat falling
-// from the maximum in the top value row to the minimum in the bottom one.
-TableContent TableFill(const RangeInputs& in);
+// from the maximum in the top value row to the minimum in the bottom one. The speeds are
+// in the unit the views show (ox::AirSpeedUnit), or in m/s for an export (`inMetresPerSecond`).
+TableContent TableFill(const RangeInputs& in, bool inMetresPerSecond = false);
 // The Table's values with every digit, tab-separated for a spreadsheet: the heading, then
 // a row of the air speeds (m/s) and under it one row per heat rejection (kW, the maximum
 // first, as on screen), each number the shortest text that reads back as the same double.
@@ -128,6 +130,13 @@ RangeInputs SelectedRange(ox::CCoolingSystem& doc);
 // The same for any channel: circuit 1 (water) or 2 (oil), element position, channel key.
 RangeInputs ChannelRange(ox::CCoolingSystem& doc, int16_t circuitIndex, int16_t elementIndex, const std::string& key);
 
+// The selected channel's range inputs as a comparison shows them: `in` (the current
+// document's) for Current, the reference's for Reference, current - reference for
+// Difference (kept in `comparison`, on a scale centred on 0). A view the channel does not
+// allow falls back to Current: comparison.show is set so and `note` says why; otherwise
+// `note` says what is shown.
+RangeInputs ComparedRange(ox::CCoolingSystem& doc, ox::Comparison& comparison, const RangeInputs& in, std::string& note);
+
 // What the user is told when a sweep fails: kCalculateFailed, then the error's own
 // description, which names the input and what to change ("The number of steps in the
 // speed range must not be greater than 1000").
@@ -141,6 +150,8 @@ std::string ApplyFailure(const std::exception& error);
 bool ComputeResults(ox::CCoolingSystem& doc);
 // Redraws all three views from the current document's results as they stand.
 void ShowResults(frmMain& main);
+// The same on the program's main window (nothing without one).
+void ShowResults();
 // Recomputes the current document and redraws all three views (the one routine every
 // change of the document or of the selected channel ends in).
 void RefreshOutput(frmMain& main);

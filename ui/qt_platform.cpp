@@ -181,13 +181,20 @@ void QtPlatform::SetBusy(bool busy) {
   }
 }
 
+QString QtPlatform::SetProgressText(const QString& text) {
+  QString previous = progressText_;
+  progressText_ = text;
+  if (progress_) progress_->setLabelText(text);
+  return previous;
+}
+
 bool QtPlatform::Progress(double done) {
   if (busyDepth_ == 0) return true;
   // Events are let through a few dozen times a second; more would slow the computation.
   if (lastPump_.isValid() && lastPump_.elapsed() < 30) return !progress_ || !progress_->wasCanceled();
   lastPump_.start();
   if (!progress_ && busySince_.isValid() && busySince_.elapsed() >= progressDelay_) {
-    progress_ = new QProgressDialog(QStringLiteral("Calculating the range..."), QStringLiteral("Cancel"), 0, 1000,
+    progress_ = new QProgressDialog(progressText_, QStringLiteral("Cancel"), 0, 1000,
                                     DialogParent());
     progress_->setObjectName("frmProgress");
     progress_->setWindowTitle(QStringLiteral("Oxtavel"));

@@ -28,6 +28,9 @@ class QtPlatform : public ox::PlatformServices {
   // takes no commands in the middle of the computation.
   bool Progress(double done) override;
   void SetProgressDelay(int milliseconds) { progressDelay_ = milliseconds; }
+  // The progress dialog's text ("Calculating the range..." unless told otherwise); the
+  // previous text is answered.
+  QString SetProgressText(const QString& text);
 
  private:
   int busyDepth_ = 0;
@@ -35,6 +38,7 @@ class QtPlatform : public ox::PlatformServices {
   QElapsedTimer busySince_;
   QElapsedTimer lastPump_;
   QPointer<QProgressDialog> progress_;
+  QString progressText_ = QStringLiteral("Calculating the range...");
 };
 
 // "COOLING SYSTEM files (*.CSY)|*.csy" -> "COOLING SYSTEM files (*.CSY *.csy)": Qt's

@@ -107,13 +107,10 @@ class PointMarks : public QCPAbstractPlottable {
 
 namespace {
 
-// Colours of the bands, cold to hot: the values the chart shows are mostly
-// temperatures and heat, where blue reads as low and red as high.
-QColor BandColour(double position) {
-  static const QColor stops[] = {QColor(40, 60, 170), QColor(30, 120, 230), QColor(40, 190, 230),
-                                 QColor(90, 200, 120), QColor(230, 225, 70), QColor(245, 150, 40),
-                                 QColor(210, 40, 30)};
-  constexpr int last = static_cast<int>(std::size(stops)) - 1;
+// The colour at a position (0 to 1) along evenly spaced stops.
+template <std::size_t N>
+QColor Interpolated(const QColor (&stops)[N], double position) {
+  constexpr int last = static_cast<int>(N) - 1;
   const double p = std::clamp(position, 0.0, 1.0) * last;
   const int k = std::min(static_cast<int>(p), last - 1);
   const double f = p - k;
@@ -122,6 +119,15 @@ QColor BandColour(double position) {
   return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * f),
                           static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * f),
                           static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * f));
+}
+
+// Colours of the bands, cold to hot: the values the chart shows are mostly
+// temperatures and heat, where blue reads as low and red as high.
+QColor BandColour(double position) {
+  static const QColor stops[] = {QColor(40, 60, 170), QColor(30, 120, 230), QColor(40, 190, 230),
+                                 QColor(90, 200, 120), QColor(230, 225, 70), QColor(245, 150, 40),
+                                 QColor(210, 40, 30)};
+  return Interpolated(stops, position);
 }
 
 // The "no solution" grey: the blanked points' patches and the empty cells around them.
@@ -134,10 +140,10 @@ QCPColorGradient WithNoSolution(QCPColorGradient gradient) {
   return gradient;
 }
 
-QCPColorGradient SmoothGradient() {
+QCPColorGradient SmoothGradient(QColor (*colour)(double) = BandColour) {
   QCPColorGradient gradient;
   gradient.clearColorStops();
-  for (int k = 0; k <= 12; ++k) gradient.setColorStopAt(k / 12.0, BandColour(k / 12.0));
+  for (int k = 0; k <= 12; ++k) gradient.setColorStopAt(k / 12.0, colour(k / 12.0));
   gradient.setLevelCount(350);
   return gradient;
 }
@@ -158,6 +164,28 @@ QCPColorGradient BandGradient(int bands) {
       colour = QColor(110, 15, 20);
     else
       colour = BandColour(inner <= 1 ? 0.5 : static_cast<double>(b - 1) / (inner - 1));
+    gradient.setColorStopAt(static_cast<double>(b) / bands + (b ? tiny : 0), colour);
+    gradient.setColorStopAt(static_cast<double>(b + 1) / bands - (b + 1 < bands ? tiny : 0), colour);
+  }
+  gradient.setLevelCount(std::max(350, bands * 16));
+  return gradient;
+}
+
+// A difference's colours: deep blue at 0, white at the middle, deep red at 1.
+QColor DivergingColour(double position) {
+  static const QColor stops[] = {QColor(33, 72, 150), QColor(110, 160, 215), QColor(255, 255, 255),
+                                 QColor(230, 120, 100), QColor(165, 20, 30)};
+  return Interpolated(stops, position);
+}
+
+// One flat colour per band of a difference, by where the band's middle lies on a scale
+// symmetric about 0: the band around 0 white.
+QCPColorGradient DivergingBandGradient(int bands) {
+  QCPColorGradient gradient;
+  gradient.clearColorStops();
+  const double tiny = 1e-9;
+  for (int b = 0; b < bands; ++b) {
+    const QColor colour = DivergingColour((b + 0.5) / bands);
     gradient.setColorStopAt(static_cast<double>(b) / bands + (b ? tiny : 0), colour);
     gradient.setColorStopAt(static_cast<double>(b + 1) / bands - (b + 1 < bands ? tiny : 0), colour);
   }
@@ -291,6 +319,13 @@ void RangeChart::SetValueLabel(const QString& name, const QString& units) {
   valueUnits_ = units;
 }
 
+void RangeChart::SetPointNames(const QString& x, const QString& xUnits, const QString& y, const QString& yUnits) {
+  xName_ = x;
+  xUnits_ = xUnits;
+  yName_ = y;
+  yUnits_ = yUnits;
+}
+
 void RangeChart::SetMarks(const std::vector<std::vector<bool>>& hatched, const std::vector<std::vector<bool>>& blanked,
                           const QString& hatchedName, const QString& blankedName) {
   hatchedPoints_ = hatched;
@@ -316,6 +351,14 @@ QString RangeChart::Header() const { return header_->text(); }
 QString RangeChart::Note() const { return footer_ ? footer_->text() : QString(); }
 int RangeChart::SegmentCount() const { return static_cast<int>(lines_->segments.size()); }
 double RangeChart::BandValueAt(double speed, double heat) const { return map_->data()->data(speed, heat); }
+
+QColor RangeChart::ColourAt(double speed, double heat) const {
+  const double value = BandValueAt(speed, heat);
+  if (std::isnan(value)) return kNoSolutionGrey;
+  const QCPRange range = map_->dataRange();
+  const double position = range.size() > 0 ? (value - range.lower) / range.size() : 0.5;
+  return QColor::fromRgb(map_->gradient().color(position, QCPRange(0, 1)));
+}
 
 void RangeChart::Rebuild() {
   lines_->segments.clear();
@@ -385,7 +428,7 @@ void RangeChart::Rebuild() {
   map_->setData(data);
   if (banded) {
     const int bands = static_cast<int>(edges.size()) - 1;
-    map_->setGradient(WithNoSolution(BandGradient(bands)));
+    map_->setGradient(WithNoSolution(diverging_ ? DivergingBandGradient(bands) : BandGradient(bands)));
     map_->setDataRange(QCPRange(edges.front(), edges.back()));
     // Label the scale at the levels, thinned to a readable number of labels.
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
@@ -397,8 +440,13 @@ void RangeChart::Rebuild() {
     // A line along every edge between two bands: the minimum and the levels.
     lines_->segments = ContourSegments(fine, std::vector<double>(edges.begin() + 1, edges.end() - 1));
   } else {
-    map_->setGradient(WithNoSolution(SmoothGradient()));
+    map_->setGradient(WithNoSolution(SmoothGradient(diverging_ ? DivergingColour : BandColour)));
     if (lo > hi) lo = hi = 0;  // no point with a value
+    if (diverging_) {
+      const double most = std::max(std::fabs(lo), std::fabs(hi));
+      lo = -most;
+      hi = most;
+    }
     map_->setDataRange(lo < hi ? QCPRange(lo, hi) : QCPRange(lo - 0.5, hi + 0.5));
     scale_->axis()->setTicker(QSharedPointer<QCPAxisTicker>::create());
   }
@@ -482,8 +530,12 @@ QString RangeChart::ToolTipAt(const QPoint& pos) const {
   const std::size_t i = nearest(grid_.x, x), j = nearest(grid_.y, y);
   QString value = Fixed(grid_.z[i][j]);
   if (!valueUnits_.isEmpty()) value += " " + valueUnits_;
-  QString tip = QString("Car speed: %1 m/s\nHeat rejection: %2 kW\n%3: %4")
-                    .arg(Fixed(grid_.x[i]), Fixed(grid_.y[j]), valueName_.isEmpty() ? QString("Value") : valueName_, value);
+  auto withUnits = [](const QString& number, const QString& units) {
+    return units.isEmpty() ? number : number + " " + units;
+  };
+  QString tip = QString("%1: %2\n%3: %4\n%5: %6")
+                    .arg(xName_, withUnits(Fixed(grid_.x[i]), xUnits_), yName_, withUnits(Fixed(grid_.y[j]), yUnits_),
+                         valueName_.isEmpty() ? QString("Value") : valueName_, value);
   auto marked = [i, j](const std::vector<std::vector<bool>>& points) {
     return i < points.size() && j < points[i].size() && points[i][j];
   };

@@ -28,6 +28,14 @@ class RangeChart : public QCustomPlot {
   void SetLevels(const std::vector<double>& levels, double bandFloor, const QString& note);
   void SetHeader(const QString& text);
   void SetAxisTitles(const QString& x, const QString& y);
+  // Colours for a difference: blue below 0, white at 0, red above, the scale's limits
+  // symmetric (else the cold-to-hot scale of a quantity).
+  void SetDiverging(bool diverging) { diverging_ = diverging; }
+  bool Diverging() const { return diverging_; }
+  // The colour the map gives a value (the band's colour with levels).
+  QColor ColourAt(double speed, double heat) const;
+  // The unit of the speed axis, as the tool tip names it ("m/s" until set).
+  void SetSpeedUnit(const QString& unit) { xUnits_ = unit; }
   // Builds the picture from the grid and the levels.
   void Rebuild();
 
@@ -46,6 +54,9 @@ class RangeChart : public QCustomPlot {
   // empty outside the plot.
   QString ToolTipAt(const QPoint& pos) const;
   void SetValueLabel(const QString& name, const QString& units);
+  // What the tool tip calls the two axes and their units (car speed in m/s and heat
+  // rejection in kW unless told otherwise; SetSpeedUnit sets the first unit alone).
+  void SetPointNames(const QString& x, const QString& xUnits, const QString& y, const QString& yUnits);
   // Grid points to mark (same shape as the grid, speed index first): hatched where the
   // values rest on extrapolated matrix data, blanked in grey where the solution failed,
   // each kind with its legend entry when it occurs. Nothing is drawn without marks.
@@ -71,6 +82,7 @@ class RangeChart : public QCustomPlot {
  private:
   void DrawLimit(const Grid& shown, const PointMask& failed, std::size_t nx, std::size_t ny);
   Grid grid_;
+  bool diverging_ = false;
   std::vector<double> levels_;
   double bandFloor_ = 0;
   QCPColorMap* map_ = nullptr;
@@ -88,6 +100,7 @@ class RangeChart : public QCustomPlot {
   QCPTextElement* header_ = nullptr;
   QCPTextElement* footer_ = nullptr;
   QString valueName_, valueUnits_;
+  QString xName_ = "Car speed", xUnits_ = "m/s", yName_ = "Heat rejection", yUnits_ = "kW";
 };
 
 }  // namespace oxui

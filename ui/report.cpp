@@ -411,7 +411,7 @@ ReportSources::ReportSources(ox::CCoolingSystem& document, const std::string& cu
     }
     {
       DecimalPoint point('.');
-      out.tablePoint = TableFill(in).text;
+      out.tablePoint = TableFill(in, true).text;  // exported: speeds in m/s
     }
     out.chart = new RangeChart(picture_.get());
     out.chart->setBackground(Qt::white);

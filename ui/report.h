@@ -27,7 +27,8 @@ struct ChannelOutput {
   std::string heading;  // "Water Circuit · Left Radiator · Coolant out [deg C]"
   // text[row][col], as the Table view shows the cells (the corner naming the channel
   // alone, the heading standing above), and the same with a decimal point whatever the
-  // user's locale (for CSV files, the corner with the whole heading).
+  // user's locale and the speeds in m/s whatever the views show (for CSV files, the
+  // corner with the whole heading).
   std::vector<std::vector<std::string>> table, tablePoint;
   std::vector<std::vector<ox::CellStyle>> tableStyles;  // the Table view's marks
   RangeChart* chart = nullptr;

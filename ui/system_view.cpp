@@ -20,14 +20,16 @@ SystemView::SystemView(QWidget* parent) : QWidget(parent) {
   setBackgroundRole(QPalette::Window);
 }
 
-void SystemView::FitLabels(double cellPixels) {
+void SystemView::FitLabels(double cellPixels, bool bracketed) {
   QFont labels = font();
   labels.setPointSizeF(kLabelPoints);
   // The tightest place: a ducted exchanger's air outlet temperature, left-aligned at 0.6
   // of its cell, and the next exchanger's air density, right-aligned at 0.4 of its own,
   // share 0.8 of a cell.
   const QFontMetricsF metrics(labels, this);
-  const double needed = metrics.horizontalAdvance("000.0 C") + metrics.horizontalAdvance("0.00 kg/m3") +
+  // Where a reference's values stand in brackets beside them, the labels are longer.
+  const double needed = metrics.horizontalAdvance(bracketed ? "000.0 C (000.0)" : "000.0 C") +
+                        metrics.horizontalAdvance(bracketed ? "0.00 kg/m3 (=)" : "0.00 kg/m3") +
                         metrics.averageCharWidth();
   const double room = 0.8 * cellPixels;
   if (cellPixels > 0 && room < needed)

@@ -21,8 +21,9 @@ class SystemView : public QWidget {
   // A blank picture.
   void Clear();
   // Chooses the labels' font for element cells of `cellPixels` side: 8 point, smaller
-  // (down to 6.5) where the cells are too narrow for neighbouring labels to stay apart.
-  void FitLabels(double cellPixels);
+  // (down to 6.5) where the cells are too narrow for neighbouring labels to stay apart;
+  // `bracketed` labels carry a reference value beside their own.
+  void FitLabels(double cellPixels, bool bracketed = false);
   static constexpr double kLabelPoints = 8;
   static constexpr double kMinLabelPoints = 6.5;
   // How many drawings were made (a resize must not cause one by itself).

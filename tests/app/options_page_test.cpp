@@ -11,9 +11,10 @@
 namespace {
 
 TEST(OptionsPage, UnchangedPageGivesTheSameOptions) {
-  const ox::AppOptions before{false, "/data/m", 2.05, 4.18, 1.005};
+  const ox::AppOptions before{false, "/data/m", 2.05, 4.18, 1.005, true};
   const ox::OptionsPage page = ox::OptionsPageFrom(before);
   EXPECT_FALSE(page.pascals);
+  EXPECT_TRUE(page.speedInKmh);
   EXPECT_EQ(page.cpWater, "4.18");
   ox::AppOptions after;
   EXPECT_EQ(ox::StoreOptionsPage(page, after), "");
@@ -22,6 +23,7 @@ TEST(OptionsPage, UnchangedPageGivesTheSameOptions) {
   EXPECT_EQ(after.CpOil, before.CpOil);
   EXPECT_EQ(after.CpWater, before.CpWater);
   EXPECT_EQ(after.CpAir, before.CpAir);
+  EXPECT_TRUE(after.SpeedInKmh);
 }
 
 TEST(OptionsPage, ACapacityThatIsNoNumberIsRefusedByNameAndNothingIsTaken) {

@@ -93,6 +93,24 @@ TEST_F(OptionsTest, WriteSettingsStoresTextsThatReadBackToTheSameOptions) {
   EXPECT_EQ(ox::Options().CpAir, 1.005);
 }
 
+TEST_F(OptionsTest, SpeedInKmhIsKeptAndAnUnreadableTextCountsAsAbsent) {
+  ox::ReadSettings();
+  EXPECT_FALSE(ox::Options().SpeedInKmh);
+  ox::Options().SpeedInKmh = true;
+  ox::WriteSettings();
+  EXPECT_EQ(ox::GetSetting("Options", "SpeedInKmh", "?"), "True");
+  ox::Options() = {};
+  ox::ReadSettings();
+  EXPECT_TRUE(ox::Options().SpeedInKmh);
+  EXPECT_STREQ(ox::AirSpeedUnit(), "km/h");
+  EXPECT_DOUBLE_EQ(ox::ShownAirSpeed(45), 162);
+  ox::SaveSetting("Options", "SpeedInKmh", "km/h");
+  ox::ReadSettings();
+  EXPECT_FALSE(ox::Options().SpeedInKmh);
+  EXPECT_STREQ(ox::AirSpeedUnit(), "m/s");
+  EXPECT_DOUBLE_EQ(ox::ShownAirSpeed(45), 45);
+}
+
 TEST_F(OptionsTest, CapacitiesRoundTripInALocaleWithADecimalComma) {
   ox::DecimalSeparator() = ',';
   ox::Options() = {true, "/d", 2.25, 4.19, 1.01};

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/cooling_system.h"
+#include "model/matrix_file.h"
 #include "model/parameters.h"
 #include "model/study.h"
 #include "numerics/platform.h"
@@ -73,6 +75,53 @@ TEST(Study, AThreadKeepsItsOwnServicesThroughTheSweepsItRuns) {
   CCoolingSystem::SetSweepThreads(threads);
 }
 
+TEST(Study, AStopIsHeardWhicheverThreadSolvesTheVariants) {
+  // The calling thread may solve none of the variants itself; it still hears the stop, and
+  // a study that runs through reports its end.
+  const auto doc = Load("race-car");
+  const std::vector<ox::StudyAxis> axes = {{kWidth, 0.3, 0.5, 3}};
+  const std::vector<std::size_t> indices = {0, 1, 2, 3};
+  for (int threads : {1, 2, 8}) {
+    SCOPED_TRACE(threads);
+    EXPECT_TRUE(ox::SolveVariants(*doc, axes, {"Water Circuit/hottest_coolant"}, indices, threads,
+                                  [](double) { return false; })
+                    .empty());
+    std::vector<double> shares;
+    const auto all = ox::SolveVariants(*doc, axes, {"Water Circuit/hottest_coolant"}, indices, threads,
+                                       [&shares](double done) {
+                                         shares.push_back(done);
+                                         return true;
+                                       });
+    EXPECT_EQ(all.size(), 4u);
+    ASSERT_FALSE(shares.empty());
+    EXPECT_EQ(shares.back(), 1.0);
+  }
+}
+
+TEST(Study, MatrixFilesAreParsedOncePerStudyWithTheSameResults) {
+  // Each variant copies the document, and a copy loads its matrix files; within a study
+  // they are parsed once and the copies take the kept tables.
+  const auto doc = Load("race-car-limits");
+  const std::vector<std::string> outputs = ox::DesignPointOutputs(*doc);
+  const ox::VariantResult alone = ox::SolveVariant(*doc, {kWidth}, {0.42}, outputs);
+  EXPECT_EQ(ox::MatrixFileShare::SharedLoads(), 0);
+  {
+    ox::MatrixFileShare share;
+    const ox::VariantResult first = ox::SolveVariant(*doc, {kWidth}, {0.42}, outputs);
+    const long afterFirst = ox::MatrixFileShare::SharedLoads();
+    const ox::VariantResult second = ox::SolveVariant(*doc, {kWidth}, {0.42}, outputs);
+    EXPECT_GT(ox::MatrixFileShare::SharedLoads(), afterFirst);
+    for (const auto* r : {&first, &second}) {
+      ASSERT_EQ(r->outputs.size(), alone.outputs.size());
+      for (std::size_t k = 0; k < outputs.size(); ++k)
+        EXPECT_TRUE(r->outputs[k] == alone.outputs[k] || (std::isnan(r->outputs[k]) && std::isnan(alone.outputs[k])))
+            << outputs[k];
+    }
+  }
+  // Once the study is over, files are read afresh.
+  EXPECT_EQ(ox::MatrixFileShare::SharedLoads(), 0);
+}
+
 TEST(Seek, FindsTheValueAStudyPointGivesAndRefusesAnUnreachableTarget) {
   const auto doc = Load("race-car");
   const std::string output = "Water Circuit/Left Radiator/TOutPrimary";
@@ -84,6 +133,19 @@ TEST(Seek, FindsTheValueAStudyPointGivesAndRefusesAnUnreachableTarget) {
   const ox::SeekResult beyond = ox::Seek(*doc, kWidth, output, 20, 0.3, 0.6);
   EXPECT_EQ(beyond.outcome, ox::SeekResult::Outcome::OutOfRange);
   EXPECT_GT(beyond.atFrom, beyond.atTo);
+
+  // Progress sees every solution and stops the search when it answers false.
+  std::vector<double> shares;
+  const ox::SeekResult stopped = ox::Seek(*doc, kWidth, output, atWidth, 0.3, 0.6, [&shares](double done) {
+    shares.push_back(done);
+    return shares.size() < 3;
+  });
+  EXPECT_EQ(stopped.outcome, ox::SeekResult::Outcome::Cancelled);
+  EXPECT_EQ(stopped.solves, 3);
+  ASSERT_EQ(shares.size(), 3u);
+  EXPECT_GT(shares[0], 0);
+  EXPECT_LT(shares[0], shares[1]);
+  EXPECT_LT(shares[2], 1);
 }
 
 }  // namespace

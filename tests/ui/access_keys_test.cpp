@@ -19,9 +19,11 @@
 #include "ui/frm_add_element.h"
 #include "ui/frm_edit_matrix_file.h"
 #include "ui/frm_element_properties.h"
+#include "ui/frm_goal_seek.h"
 #include "ui/frm_options.h"
 #include "ui/frm_print.h"
 #include "ui/frm_select_channels.h"
+#include "ui/frm_study.h"
 #include "ui/frm_warn.h"
 #include "ui/output.h"
 #include "ui_fixtures.h"
@@ -87,6 +89,8 @@ TEST_F(AccessKeysTest, EveryWindowGivesEachKeyToOneControl) {
       {"Matrix Data Editor", [] { return std::unique_ptr<QWidget>(std::make_unique<oxui::frmEditMatrixFile>()); }},
       {"Add Element", [] { return std::unique_ptr<QWidget>(std::make_unique<oxui::frmAddElement>()); }},
       {"Warning", [] { return std::unique_ptr<QWidget>(std::make_unique<oxui::frmWarn>()); }},
+      {"Goal Seek", [&main] { return std::unique_ptr<QWidget>(std::make_unique<oxui::frmGoalSeek>(main)); }},
+      {"Study", [&main] { return std::unique_ptr<QWidget>(std::make_unique<oxui::frmStudy>(main)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

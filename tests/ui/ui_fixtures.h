@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QTest>
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,14 @@
 #include "version.h"
 
 namespace oxtest {
+
+// The bytes of a file ("" when it cannot be read).
+inline std::string FileContents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // "Oxtavel 2.3.0" of the build under test, as captions and report headers begin.
 inline std::string ProductAndVersion() { return std::string(ox::kProductName) + " " + ox::kVersionText; }

@@ -20,13 +20,6 @@ namespace {
 
 using oxtest::Fake;
 
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class UndoHistory : public oxtest::MainWindowTest {
  protected:
   void SetUp() override {
@@ -46,7 +39,7 @@ class UndoHistory : public oxtest::MainWindowTest {
   std::string Written(const std::string& name) {
     const std::string file = dir.File(name);
     ox::App().CurrentSystem->WriteData(file);
-    return Contents(file);
+    return oxtest::FileContents(file);
   }
   std::string UndoText() { return Menu("mnuEUndo")->text().toStdString(); }
   std::string RedoText() { return Menu("mnuERedo")->text().toStdString(); }
