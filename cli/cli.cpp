@@ -32,12 +32,7 @@ namespace {
 // A capacity from the command line: a plain decimal number above 0. Text after the
 // number, "inf" or "nan" are refused rather than half read.
 double ParseCapacity(const std::string& option, const std::string& text) {
-  double value = 0;
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  const auto [end, ec] = std::from_chars(first, last, value);
-  if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value))
-    throw UsageError(option + " needs a number, not \"" + text + "\"");
+  const double value = ParseNumber(option, text);
   if (value <= 0) throw UsageError(option + " must be greater than 0");
   return value;
 }
@@ -120,6 +115,16 @@ OptionWord SplitOption(const std::string& word) {
     option.name = word.substr(0, eq);
   }
   return option;
+}
+
+double ParseNumber(const std::string& option, const std::string& text) {
+  double value = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  const auto [end, ec] = std::from_chars(first, last, value);
+  if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value))
+    throw UsageError(option + " needs a number, not \"" + text + "\"");
+  return value;
 }
 
 std::string OptionValue(const OptionWord& option, const std::vector<std::string>& args, std::size_t& i) {

@@ -58,6 +58,9 @@ OptionWord SplitOption(const std::string& word);
 // The option's value: the inline one, or else the next word (i moves on to it). Throws
 // UsageError when there is none.
 std::string OptionValue(const OptionWord& option, const std::vector<std::string>& args, std::size_t& i);
+// A number typed for an option: plain decimal, the whole word read, finite. Text after
+// the number, "inf" or "nan" throw UsageError rather than being half read.
+double ParseNumber(const std::string& option, const std::string& text);
 
 // args without the program name. Throws UsageError.
 Arguments ParseArguments(const std::vector<std::string>& args);

@@ -24,16 +24,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-double ParseNumber(const std::string& option, const std::string& text) {
-  double value = 0;
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  const auto [end, ec] = std::from_chars(first, last, value);
-  if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value))
-    throw UsageError(option + " needs a number, not \"" + text + "\"");
-  return value;
-}
-
 long ParseWhole(const std::string& option, const std::string& text, long lowest, long highest) {
   long value = 0;
   const char* first = text.data();
