@@ -162,6 +162,7 @@ std::string CCoolingSystem::GetFirstKey() {
 
 void CCoolingSystem::Build() {
   CEnvironment& environment = Environment();
+  LinkStacks();
   for (auto& item : items_)
     if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) {
       circuit->TInAir = environment.AirTemperature;
@@ -318,6 +319,7 @@ bool CCoolingSystem::IsValid(std::string& messages) {
       if (!valid) messages += item->Name() + ": " + kCrLf + own + kCrLf;
     }
     if (noElements) messages += std::string("No heat exchange elements were found") + kCrLf;
+    if (const std::string stacks = StackProblems(); !stacks.empty()) messages += std::string("Stacks: ") + kCrLf + stacks + kCrLf;
   } catch (...) {
     messages += std::string(kValidityTestError) + kCrLf;
     return false;

@@ -57,6 +57,14 @@ class CCoolingSystem {
   // Gives every circuit the environment's air temperature and builds it; raises
   // OxError when the document has no "Environment".
   void Build();
+  // Sets up the exchangers stacked in one duct (CDuctedHeatExchanger::InDuctOf) for
+  // solving: the exchangers' links and each circuit's feeds, with a copy of the circuit
+  // in front where a line crosses circuits. While StackProblems finds anything, no line
+  // is linked and every exchanger has its own duct. Build and Refresh call it.
+  void LinkStacks();
+  // What is wrong with the stacks, a line each naming the exchangers; "" for nothing.
+  std::string StackProblems();
+
   // The range sweep over every circuit, with the hourglass shown and its progress
   // reported; sets ResultsAvailable. Rows of the grid are solved on SweepThreads()
   // threads, each on its own copy of the circuits, with results, beeps and messages (in

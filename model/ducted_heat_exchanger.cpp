@@ -125,6 +125,28 @@ void CDuctedHeatExchanger::SetFan(std::optional<DuctFan> fan) {
   airFlowValid_ = false;
 }
 
+void CDuctedHeatExchanger::SetInDuctOf(const std::string& front) {
+  inDuctOf_ = front;
+  airFlowValid_ = false;
+  heatValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetStackLinks(bool stacked, std::vector<Table2D> lossesBehind) {
+  // Linked again at every build: only a change marks the solutions stale.
+  if (stacked == stacked_ && lossesBehind == lossesBehind_) return;
+  stacked_ = stacked;
+  lossesBehind_ = std::move(lossesBehind);
+  airFlowValid_ = false;
+  heatValid_ = false;
+}
+
+void CDuctedHeatExchanger::SetStackAir(const StackAir& air) {
+  stackAir_ = air;
+  if (air.solved) tInSecondary_ = air.temperature;
+  airFlowValid_ = false;
+  heatValid_ = false;
+}
+
 void CDuctedHeatExchanger::SetMassFlowPrimary(double kgPerS) {
   massFlowPrimary_ = kgPerS;
   heatValid_ = false;
@@ -201,6 +223,7 @@ double CDuctedHeatExchanger::TOutSecondary() {
 // A running fan adds its rise to the ram pressure (SolveFanDrivenVelocity).
 void CDuctedHeatExchanger::SolveAirFlow() {
   if (airFlowValid_) return;
+  if (stacked_) return SolveStackedAirFlow();
   fanOn_ = fan_ && fan_->RunsAt(airSpeed_);
   fanPower_ = 0;
   try {
@@ -238,7 +261,10 @@ void CDuctedHeatExchanger::SolveAirFlow() {
         if (coefficientTable_.Empty()) return FailAirFlow(err::SubscriptOutOfRange);
         k = Sng(InterpolateTable(Sng(faceVelocity_), coefficientTable_, lookupStatus, &clamp));
         clamps_.TakeRow(LookupAxis::kCarCoefficient, clamp);
-        const float r = Sng(std::pow(Div(faceVelocity_, airSpeed_), 2) * static_cast<double>(Sng(Sng(cIn + 1.0) + k)));
+        // The duct's loss: this matrix's and, in a stack, those of the matrices behind it.
+        const float kDuct = lossesBehind_.empty() ? k : Sng(double(k) + LossBehind(Sng(faceVelocity_)));
+        const float r =
+            Sng(std::pow(Div(faceVelocity_, airSpeed_), 2) * static_cast<double>(Sng(Sng(cIn + 1.0) + kDuct)));
         const float residual = Sng(static_cast<double>(r) - rModel);
         // The field takes the next guess even on the pass that converges: it ends one
         // secant step beyond the velocity that met the tolerance.
@@ -288,7 +314,8 @@ std::optional<double> CDuctedHeatExchanger::SolveFanDrivenVelocity(double cIn, d
   const auto excess = [&](double v) {
     k = Sng(InterpolateTable(Sng(v), coefficientTable_, lookupStatus, &carClamp));
     const double rise = fan_->Rise(v * matrixArea_, &fanClamp);
-    return Finite(v * v * (1 + cIn + k) - ram - rise / kHalfFanDensity);
+    const double behind = lossesBehind_.empty() ? 0.0 : LossBehind(Sng(v));
+    return Finite(v * v * (1 + cIn + k + behind) - ram - rise / kHalfFanDensity);
   };
   if (coefficientTable_.Empty()) {
     FailAirFlow(err::SubscriptOutOfRange);
@@ -332,14 +359,61 @@ std::optional<double> CDuctedHeatExchanger::SolveFanDrivenVelocity(double cIn, d
   return v;
 }
 
+float CDuctedHeatExchanger::LossBehind(float v) {
+  double sum = 0;
+  std::string lookupStatus;
+  for (const Table2D& table : lossesBehind_) {
+    if (table.Empty()) throw OxError(err::SubscriptOutOfRange, "CDuctedHeatExchanger.LossBehind", "No loss data");
+    sum += Sng(InterpolateTable(v, table, lookupStatus));
+  }
+  return Sng(sum);
+}
+
+// Behind another exchanger in its duct, the air is the front's: its mass flow, at the
+// front's outlet temperature (SetStackAir). The face velocity follows from this matrix's
+// own inlet density and area, and the loss, drag and velocity ratio from that velocity.
+void CDuctedHeatExchanger::SolveStackedAirFlow() {
+  fanOn_ = false;
+  fanPower_ = 0;
+  clamps_.Reset(LookupAxis::kModelDrop);
+  clamps_.Reset(LookupAxis::kCarCoefficient);
+  clamps_.Reset(LookupAxis::kFanCurve);
+  if (!stackAir_.solved) {
+    MarkSolveFailed(SolveFault::FrontFailed);
+    Platform().Beep();
+    return;
+  }
+  try {
+    if (coefficientTable_.Empty()) return FailAirFlow(err::SubscriptOutOfRange);
+    const float rho = AirDensity(Sng(tInSecondary_));
+    massFlowSecondary_ = stackAir_.massFlow;
+    faceVelocity_ = Finite(Div(Div(massFlowSecondary_, rho), matrixArea_));
+    std::string lookupStatus;
+    ClampReport clamp;
+    pressureDrop_ = Sng(InterpolateTable(Sng(faceVelocity_), coefficientTable_, lookupStatus, &clamp));
+    clamps_.TakeRow(LookupAxis::kCarCoefficient, clamp);
+    const double theta = angle_ / 360 * 2 * kPi;
+    drag_ = Finite(std::pow(faceVelocity_, 2) * (static_cast<double>(rho) * 0.5) * pressureDrop_ * matrixArea_ *
+                   std::cos(theta));
+    velocityRatio_ = airSpeed_ == 0 ? 0 : Finite(Div(faceVelocity_, airSpeed_) * 100);
+    airFlowValid_ = true;
+    airFlowReusable_ = false;
+  } catch (const OxError& e) {
+    FailAirFlow(e.Number());
+  } catch (const std::exception&) {
+    MarkSolveFailed(SolveFault::Other);
+    Platform().Beep();
+  }
+}
+
 void CDuctedHeatExchanger::FailAirFlow(int number) {
-  MarkSolveFailed(airSpeed_ == 0 && !fanOn_ ? SolveFault::NoAirSpeed : FaultOfError(number));
+  MarkSolveFailed(airSpeed_ == 0 && !fanOn_ && !stacked_ ? SolveFault::NoAirSpeed : FaultOfError(number));
   Platform().Beep();
 }
 
 void CDuctedHeatExchanger::FailHeat(int number) {
   MarkSolveFailed(specificHeatCapacityPrimary_ * massFlowPrimary_ == 0 ? SolveFault::NoCoolantFlow
-                  : airSpeed_ == 0 && !fanOn_                       ? SolveFault::NoAirSpeed
+                  : airSpeed_ == 0 && !fanOn_ && !stacked_          ? SolveFault::NoAirSpeed
                                                                     : FaultOfError(number));
   Platform().Beep();
 }
@@ -474,6 +548,10 @@ std::unique_ptr<CElement> CDuctedHeatExchanger::Clone() const {
   copy->SetTInPrimary(tInPrimary_);
   copy->SetVKQFilenameCar(vkqFilenameCar_);
   copy->SetFan(fan_);
+  copy->SetInDuctOf(inDuctOf_);
+  copy->SetStackLinks(stacked_, lossesBehind_);
+  copy->SetStackAir(stackAir_);
+  copy->SetTInSecondary(tInSecondary_);
   return copy;
 }
 
@@ -512,11 +590,15 @@ void CDuctedHeatExchanger::ValidityChecks(std::string& messages) const {
   const bool angle = FiniteField(messages, "Angle", angle_);
   const bool height = FiniteField(messages, "Height", matrixHeight_);
   const bool width = FiniteField(messages, "Width", matrixWidth_);
-  const bool tunnelSpeed = FiniteField(messages, "Tunnel velocity", modelAirSpeed_);
-  const bool tunnelTemperature = FiniteField(messages, "Tunnel air temperature", modelAirTemperature_);
-  const bool front = FiniteField(messages, "Front pressure", modelPressureFront_);
-  FiniteField(messages, "Rear pressure", modelPressureBack_);
-  const bool blanked = FiniteField(messages, "Blanked front pressure", modelPressureFrontBlanked_);
+  // Behind another exchanger, the duct's model data are the front's: this one's own stay
+  // in the file unused, and are not checked.
+  std::string unused;
+  std::string& modelMessages = stacked_ ? unused : messages;
+  const bool tunnelSpeed = FiniteField(modelMessages, "Tunnel velocity", modelAirSpeed_) && !stacked_;
+  const bool tunnelTemperature = FiniteField(modelMessages, "Tunnel air temperature", modelAirTemperature_) && !stacked_;
+  const bool front = FiniteField(modelMessages, "Front pressure", modelPressureFront_) && !stacked_;
+  FiniteField(modelMessages, "Rear pressure", modelPressureBack_);
+  const bool blanked = FiniteField(modelMessages, "Blanked front pressure", modelPressureFrontBlanked_) && !stacked_;
   if (angle && (angle_ < 0 || angle_ > 90)) fail("Angle must be between 0 and 90 degrees");
   // Without a file there is no table to scan: the missing choice is the one problem.
   const bool noCar = NoMatrixSelected(vkqFilenameCar_);
@@ -533,9 +615,9 @@ void CDuctedHeatExchanger::ValidityChecks(std::string& messages) const {
   // Height times width can leave the numbers (1e308 mm by 1e308 mm).
   if (height && width && FiniteField(messages, "Face area", matrixArea_) && !(matrixArea_ > 0))
     fail("Face area must be greater than 0");
-  const bool noModel = NoMatrixSelected(modelVkqFilename_);
+  const bool noModel = !stacked_ && NoMatrixSelected(modelVkqFilename_);
   if (noModel) fail("No model pressure drop file is selected");
-  for (int i = 1; !noModel && i <= pressureTable_.UBound1(); ++i) {
+  for (int i = 1; !noModel && !stacked_ && i <= pressureTable_.UBound1(); ++i) {
     for (int j = 0; j <= 1; ++j) {
       if (pressureTable_.At(i, j) <= 0) {
         fail("All pressure drop and face velocity values in the matrix data file must be greater than 0");
@@ -550,7 +632,7 @@ void CDuctedHeatExchanger::ValidityChecks(std::string& messages) const {
   if (tunnelTemperature && modelAirTemperature_ <= 0) fail("Tunnel air temperature must be greater than 0");
   if (tunnelSpeed && modelAirSpeed_ <= 0) fail("Tunnel velocity must be greater than 0");
   if (specificHeatCapacityPrimary_ <= 0) fail("Specific heat capacity of hot fluid must be greater than 0");
-  if (fan_) FanChecks(*fan_, messages);
+  if (fan_ && !stacked_) FanChecks(*fan_, messages);
 }
 
 void CDuctedHeatExchanger::GetPrintData(std::string& text) {
@@ -561,6 +643,7 @@ void CDuctedHeatExchanger::GetPrintData(std::string& text) {
     AddLine(text, "\t\t\tMatrix data file = " + vkqFilenameCar_);
     AddLine(text, "\t\t\tAngle = " + FormatGeneral(angle_) + " [deg]");
     AddMatrixSizeLines(text);
+    if (!inDuctOf_.empty()) AddLine(text, "\t\tIn the duct of = " + inDuctOf_);
     AddLine(text, "\t\tModel data:");
     AddLine(text, "\t\t\tTunnel velocity = " + FormatGeneral(modelAirSpeed_) + " [m/s]");
     AddLine(text, "\t\t\tTunnel air temperature = " + FormatGeneral(modelAirTemperature_) + " [deg C]");
@@ -681,6 +764,7 @@ void CDuctedHeatExchanger::WriteData(const std::string& fileName, const std::str
       store.SetValue(section + kTagFanMode, fan_->mode);
       store.SetValue(section + kTagFanSwitchSpeed, fan_->switchSpeed);
     }
+    if (!inDuctOf_.empty()) store.SetValue(section + kTagInDuctOf, inDuctOf_);
     FinishBlock(store, fileName, section);
   } catch (...) {
     PassOnAs("CDuctedHeatExchange.WriteData");
@@ -714,6 +798,7 @@ void CDuctedHeatExchanger::ReadData(const std::string& fileName, const std::stri
       fan->switchSpeed = store.GetNumber(section + kTagFanSwitchSpeed);
     }
     SetFan(std::move(fan));
+    SetInDuctOf(store.HasKey(section + kTagInDuctOf) ? store.GetText(section + kTagInDuctOf) : std::string());
     channels_->ReadData(fileName, section);
   } catch (...) {
     PassOnAs("CDuctedHeatExchange.ReadData");

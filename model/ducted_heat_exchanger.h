@@ -73,6 +73,8 @@ class CDuctedHeatExchanger : public CMatrixHeatExchanger {
   static constexpr const char* kTagFanEfficiency = ":FAN EFFICIENCY";
   static constexpr const char* kTagFanMode = ":FAN MODE";
   static constexpr const char* kTagFanSwitchSpeed = ":FAN SWITCH SPEED";
+  // Written only for an exchanger that sits behind another in its duct.
+  static constexpr const char* kTagInDuctOf = ":IN DUCT OF";
 
   // Creates the eight output channels; every number 0, texts and tables empty.
   CDuctedHeatExchanger();
@@ -122,6 +124,29 @@ class CDuctedHeatExchanger : public CMatrixHeatExchanger {
   bool FanOn() const { return fanOn_; }
   double FanPower() const { return fanPower_; }
 
+  // --- Stack: exchangers one behind the other in one duct ---
+  // The exchanger whose duct this one sits in, behind it, as "<circuit key>:<element
+  // key>"; "" for an exchanger with a duct of its own. The duct (its model data and fan)
+  // is the front exchanger's; CCoolingSystem::LinkStacks sets up what follows from it.
+  const std::string& InDuctOf() const { return inDuctOf_; }
+  void SetInDuctOf(const std::string& front);
+  // Set by CCoolingSystem::LinkStacks for a line of exchangers that validation accepts:
+  // whether this exchanger takes its air from the one in front of it, and for the one at
+  // the head of a line, the loss coefficient tables of the exchangers behind it (in line
+  // order), whose losses its duct equation adds to its own at the duct's face velocity.
+  bool Stacked() const { return stacked_; }
+  const std::vector<Table2D>& LossesBehind() const { return lossesBehind_; }
+  void SetStackLinks(bool stacked, std::vector<Table2D> lossesBehind);
+  // The air a stacked exchanger receives: the air mass flow and outlet temperature of the
+  // exchanger in front of it at the same operating point, or no solution there.
+  struct StackAir {
+    bool solved = false;
+    double massFlow = 0;     // kg/s
+    double temperature = 0;  // deg C
+  };
+  // Set before every solve of a stacked exchanger; it becomes the air inlet temperature.
+  void SetStackAir(const StackAir& air);
+
   // --- Results ---
   // Air mass flow through the matrix, kg/s; runs the air flow solution when stale.
   double MassFlowSecondary();
@@ -170,6 +195,10 @@ class CDuctedHeatExchanger : public CMatrixHeatExchanger {
 
  private:
   void SolveAirFlow();
+  // A stacked exchanger's air flow: the front's mass flow through its own matrix.
+  void SolveStackedAirFlow();
+  // The loss coefficients of the exchangers behind this one at face velocity v.
+  float LossBehind(float v);
   // The duct equation with the fan's rise: answers the face velocity, leaving k the car
   // matrix loss coefficient at it; fails the air flow (answering nullopt) where the fan
   // and the ram pressure together cannot drive air through the duct.
@@ -199,6 +228,10 @@ class CDuctedHeatExchanger : public CMatrixHeatExchanger {
   double modelPressureFrontBlanked_ = 0;
   double modelPressureBack_ = 0;
   std::optional<DuctFan> fan_;
+  std::string inDuctOf_;
+  bool stacked_ = false;
+  std::vector<Table2D> lossesBehind_;
+  StackAir stackAir_;
 
   Table2D heatTransferTable_;  // car matrix: rows face velocity at 1.225 kg/m3, columns hot fluid flow
   Table2D coefficientTable_;   // car matrix: (face velocity, loss coefficient)

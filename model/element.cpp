@@ -47,6 +47,8 @@ const char* SolveFaultText(SolveFault fault) {
       return "the air flow did not converge within the root finder's iteration limit";
     case SolveFault::FanTooWeak:
       return "no air flow (the fan's pressure rise does not overcome the duct's losses)";
+    case SolveFault::FrontFailed:
+      return "no air (the exchanger in front of it in the duct has no solution)";
     case SolveFault::Other:
       break;
   }

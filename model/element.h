@@ -29,6 +29,7 @@ enum class SolveFault : uint8_t {
   Overflow,
   IterationLimit,     // the root finder reached its iteration limit
   FanTooWeak,         // a duct fan alone cannot drive air through its duct
+  FrontFailed,        // the exchanger in front of it in its duct has no solution
   Other,
 };
 // The fault in words ("no coolant flow"); "" for None.

@@ -184,6 +184,8 @@ void CEngineCircuit::Refresh() {
     std::vector<float> t(n + 1, 0.0f);
     t[0] = kFirstGuess;
     Build();
+    // In a stack, an exchanger's air is the outlet air of the one in front of it.
+    const std::vector<std::size_t> frontOf = stacks_.empty() ? std::vector<std::size_t>() : FeedStacks();
     const float tolerance = Sng(0.001 / 100);
     std::size_t last = 0;
     float x1 = 0, f1 = 0;
@@ -191,6 +193,16 @@ void CEngineCircuit::Refresh() {
       t[0] = t[last];
       for (std::size_t i = 1; i <= n; ++i) {
         CElement& element = *elements_[i - 1];
+        if (!frontOf.empty() && frontOf[i - 1] != 0) {
+          // The front's latest solution: of this pass when it comes earlier in the loop,
+          // of the pass before (or of the first guess) when it comes later.
+          auto* front = elements_[frontOf[i - 1] - 1]->AsDucted();
+          CDuctedHeatExchanger::StackAir air;
+          air.massFlow = front->MassFlowSecondary();
+          air.temperature = front->TOutSecondary();
+          air.solved = !front->SolveFailed();
+          element.AsDucted()->SetStackAir(air);
+        }
         element.SetTInPrimary(t[i - 1]);
         t[i] = Sng(element.TOutPrimary());
         last = i;
@@ -228,6 +240,66 @@ void CEngineCircuit::Refresh() {
   } catch (...) {
     FailLoop();
   }
+}
+
+void CEngineCircuit::SetStacks(std::vector<StackFeed> feeds, std::unique_ptr<CEngineCircuit> upstream) {
+  stacks_ = std::move(feeds);
+  upstream_ = std::move(upstream);
+  stackHeatBase_ = HeatRejection;
+  upstreamHeatBase_ = upstream_ ? upstream_->HeatRejection : 0;
+}
+
+void CEngineCircuit::CopyStacksTo(CEngineCircuit& copy) const {
+  copy.stacks_ = stacks_;
+  copy.upstream_ = upstream_ ? upstream_->CopyForSweep() : nullptr;
+  copy.stackHeatBase_ = stackHeatBase_;
+  copy.upstreamHeatBase_ = upstreamHeatBase_;
+}
+
+std::vector<std::size_t> CEngineCircuit::FeedStacks() {
+  std::vector<std::size_t> frontOf(elements_.size(), 0);
+  bool upstreamSolved = false;
+  if (upstream_) {
+    CEngineCircuit& up = *upstream_;
+    up.TInAir = TInAir;
+    up.AirSpeed = AirSpeed;
+    if (UpstreamHeatRejection)
+      up.HeatRejection = *UpstreamHeatRejection;
+    else
+      up.HeatRejection = stackHeatBase_ != 0 ? Sng(upstreamHeatBase_ * (HeatRejection / stackHeatBase_))
+                                             : upstreamHeatBase_;
+    up.Refresh();
+    upstreamSolved = up.SolveFailure() == 0;
+  }
+  for (const StackFeed& feed : stacks_) {
+    const int rear = PositionOf(feed.rear);
+    if (rear == 0) continue;
+    auto* duct = elements_[static_cast<std::size_t>(rear - 1)]->AsDucted();
+    if (!duct) continue;
+    if (!feed.upstream) {
+      const int front = PositionOf(feed.front);
+      if (front == 0 || !elements_[static_cast<std::size_t>(front - 1)]->AsDucted()) continue;
+      frontOf[static_cast<std::size_t>(rear - 1)] = static_cast<std::size_t>(front);
+      // A front later in the loop is read before it is solved in the first pass: it
+      // starts from the loop's first guess, whatever an earlier solve left.
+      if (front > rear) elements_[static_cast<std::size_t>(front - 1)]->SetTInPrimary(kFirstGuess);
+      continue;
+    }
+    CDuctedHeatExchanger::StackAir air;
+    const int front = upstream_ ? upstream_->PositionOf(feed.front) : 0;
+    auto* source = front != 0 ? upstream_->elements_[static_cast<std::size_t>(front - 1)]->AsDucted() : nullptr;
+    if (upstreamSolved && source) {
+      try {
+        air.massFlow = source->MassFlowSecondary();
+        air.temperature = source->TOutSecondary();
+        air.solved = !source->SolveFailed();
+      } catch (const OxError&) {
+        air.solved = false;
+      }
+    }
+    duct->SetStackAir(air);
+  }
+  return frontOf;
 }
 
 // A loop that cannot be closed keeps the state of its last element computations.
@@ -306,6 +378,7 @@ std::unique_ptr<CEngineCircuit> CEngineCircuit::Clone() const {
   copy->CoolantLimit = CoolantLimit;
   copy->channels_ = CopyOf(*channels_);
   for (const auto& element : elements_) copy->Add(element->Clone());
+  CopyStacksTo(*copy);
   return copy;
 }
 
@@ -335,6 +408,7 @@ std::unique_ptr<CEngineCircuit> CEngineCircuit::CopyForSweep() const {
     if (!elementCopy) return nullptr;
     copy->elements_.push_back(std::move(elementCopy));
   }
+  CopyStacksTo(*copy);
   return copy;
 }
 

@@ -95,6 +95,24 @@ class CEngineCircuit : public CDocumentItem {
   // Every element's results to 0 and stale (CElement::ClearResults); failure marks stay.
   void ClearResults();
 
+  // --- Exchangers stacked in one duct (set up by CCoolingSystem::LinkStacks) ---
+  // A stacked exchanger of this loop and the exchanger in front of it in its duct, by
+  // their keys: in this loop, or in the upstream circuit.
+  struct StackFeed {
+    std::string rear, front;
+    bool upstream = false;
+  };
+  const std::vector<StackFeed>& Stacks() const { return stacks_; }
+  // The feeds, and for fronts in another circuit a copy of that circuit, which every
+  // solve of this loop solves first at the same air speed and air temperature and at
+  // the same share of its heat rejection as this loop's of its own (both as they are
+  // now), unless UpstreamHeatRejection says otherwise.
+  void SetStacks(std::vector<StackFeed> feeds, std::unique_ptr<CEngineCircuit> upstream);
+  const CEngineCircuit* Upstream() const { return upstream_.get(); }
+  // The upstream circuit's heat rejection at the next solves (kW), where a caller keeps
+  // both circuits on one grid of heat steps. Not copied.
+  std::optional<double> UpstreamHeatRejection;
+
   std::unique_ptr<CEngineCircuit> Clone() const;
   // An exact copy of the loop and its elements (CElement::CopyForSweep) for the range
   // sweep; nullptr when an element offers none.
@@ -115,6 +133,12 @@ class CEngineCircuit : public CDocumentItem {
   CElement* Adopt(std::unique_ptr<CElement> element);
   int PositionOf(const std::string& key) const;  // 1-based; 0 when absent
   void FailLoop(uint8_t more = 0);  // beeps and marks the loop failed (kLoopFailed | more)
+  // Gives the stacked exchangers fed from the upstream circuit their air, solving that
+  // first, and answers for each element position the position + 1 of the exchanger of
+  // this loop in front of it (0 for none).
+  std::vector<std::size_t> FeedStacks();
+  // Copies the stack set-up into a copy of this loop.
+  void CopyStacksTo(CEngineCircuit& copy) const;
 
   std::string key_, name_, description_;
   int16_t coolantType_ = 0;
@@ -123,6 +147,9 @@ class CEngineCircuit : public CDocumentItem {
   int16_t ductCount_ = 0, intercoolerCount_ = 0, engineCount_ = 0, sourceCount_ = 0;
   uint8_t loopFailure_ = 0;  // kLoopFailed, kPassLimit of the last Refresh
   std::shared_ptr<CChannels> channels_;
+  std::vector<StackFeed> stacks_;
+  std::unique_ptr<CEngineCircuit> upstream_;
+  double stackHeatBase_ = 0, upstreamHeatBase_ = 0;  // both heat rejections when linked
 };
 
 }  // namespace ox

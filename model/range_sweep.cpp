@@ -141,6 +141,10 @@ struct CircuitPlan {
   std::exception_ptr axisError;       // the axes could not be formed
   bool inPlace = false;               // an element has no exact copy
   double airTemperature = 0;
+  // The heat axis of the circuit in front of stacked exchangers of this one, which each
+  // point solves first at the same heat step.
+  bool upstreamAxis = false;
+  float upstreamHeatStep = 0, upstreamFirstHeat = 0;
 
   // A copy of the circuit, built for the environment, to solve rows on. It starts
   // without results, as a circuit just read does: what was solved before (another grid,
@@ -161,6 +165,7 @@ struct CircuitPlan {
 uint8_t SolvePoint(CEngineCircuit& circuit, const CircuitPlan& plan, float speed, int j, double* values,
                    ClampMask* clamps = nullptr) {
   circuit.HeatRejection = Sng(j * double(plan.heatStep) + plan.firstHeat);
+  if (plan.upstreamAxis) circuit.UpstreamHeatRejection = Sng(j * double(plan.upstreamHeatStep) + plan.upstreamFirstHeat);
   circuit.AirSpeed = speed;
   circuit.Refresh();
   double* out = values;
@@ -506,6 +511,7 @@ bool CCoolingSystem::Refresh() {
   CheckSteps(speedSteps, "speed");
   CheckSteps(heatSteps, "heat rejection");
 
+  LinkStacks();
   std::vector<CEngineCircuit*> circuits = SweptCircuits();
   if (circuits.size() > kCircuitSlots - 1)
     Raise(err::SubscriptOutOfRange, kRefreshSource,
@@ -601,6 +607,17 @@ bool CCoolingSystem::Refresh() {
   } catch (const std::bad_alloc&) {
     Raise(kOutOfMemory, kRefreshSource, "Out of memory");
   }
+  // A circuit behind another's exchangers solves that one at the same heat step.
+  for (CircuitPlan& plan : plans) {
+    const CEngineCircuit* upstream = plan.circuit->Upstream();
+    if (!upstream) continue;
+    for (const CircuitPlan& front : plans)
+      if (front.circuit->Key() == upstream->Key() && !front.axisError) {
+        plan.upstreamAxis = true;
+        plan.upstreamHeatStep = front.heatStep;
+        plan.upstreamFirstHeat = front.firstHeat;
+      }
+  }
 
   const double total = double(rows) * double(std::max<std::size_t>(plans.size(), 1));
   double done = 0;
@@ -645,7 +662,8 @@ bool CCoolingSystem::Refresh() {
         if (plan.kinds[k] != Kind::Other) ls.coolant.push_back(&channels[kCoolantTemperatureChannel]);
         if (plan.kinds[k] != Kind::Duct) continue;
         ls.drag.push_back(&channels[7]);
-        if (const auto* duct = plan.circuit->Elements()[k]->AsDucted(); duct->Fan())
+        // A stacked exchanger's fan is not used: the duct's fan is the front's.
+        if (const auto* duct = plan.circuit->Elements()[k]->AsDucted(); duct->Fan() && !duct->Stacked())
           ls.fans.push_back({&*duct->Fan(), duct->MatrixArea(), &channels[4]});
       }
       ls.failed = &flags.failed[static_cast<std::size_t>(plan.index)];
