@@ -10,9 +10,11 @@
 
 #include "exchanger_fixtures.h"
 #include "model/cooling_system.h"
+#include "model/design_limits.h"
 #include "model/ducted_heat_exchanger.h"
 #include "model/engine_circuit.h"
 #include "model/heat_source.h"
+#include "model/study.h"
 #include "numerics/kalto.h"
 #include "numerics/platform.h"
 #include "store/data_file.h"
@@ -258,6 +260,50 @@ TEST_F(DuctStackTest, TheTagRoundTripsAndTheRearsModelDataAreNotChecked) {
   auto& rearBack = *back->Circuit("Water Circuit").Item(rear.Key()).AsDucted();
   EXPECT_EQ(rearBack.InDuctOf(), rear.InDuctOf());
   EXPECT_TRUE(rearBack.Stacked());
+}
+
+// The figures that solve beyond the grid (ambient limit, holding speed, operating points,
+// goal seek) solve the circuit in front with the rear at every conditions they try.
+TEST_F(DuctStackTest, LimitsOperatingPointsAndSeekAccountForTheLine) {
+  auto& radiator = Add(Water(), "Radiator");
+  auto& cooler = Add(Oil(), "Oil Cooler");
+  radiator.SetInDuctOf(Ref(Oil(), cooler));
+  ASSERT_TRUE(doc->Refresh());
+  const double design = doc->Limits(1)->design.hottest;
+  // Warmer air from the oil cooler: the radiator runs hotter than on its own.
+  {
+    auto alone = doc->Clone();
+    alone->Circuit("Water Circuit").Item(radiator.Key()).AsDucted()->SetInDuctOf("");
+    ASSERT_TRUE(alone->Refresh());
+    EXPECT_GT(design, alone->Limits(1)->design.hottest + 1);
+  }
+  Water().CoolantLimit = design + 5;
+  doc->Environment().OperatingPoints = {{"Design", 20, 100, 20}, {"Slow", 10, 100, 25}};
+  ASSERT_TRUE(doc->Refresh());
+  const ox::CircuitLimits& limits = *doc->Limits(1);
+  ASSERT_TRUE(limits.design.solved);
+  EXPECT_NEAR(limits.design.margin, 5, 1e-9);
+  ASSERT_EQ(limits.design.ambientMark, ox::AmbientMark::None);
+  // At the ambient limit, the whole system swept again reaches the coolant limit.
+  auto atLimit = doc->Clone();
+  atLimit->Environment().AirTemperature = limits.design.ambientLimit;
+  ASSERT_TRUE(atLimit->Refresh());
+  EXPECT_NEAR(atLimit->Limits(1)->design.hottest, *Water().CoolantLimit, 0.05);
+  // The operating point at the design conditions is the grid's design point.
+  const auto& points = doc->OperatingResults();
+  ASSERT_EQ(points.size(), 2u);
+  ASSERT_EQ(points[0].circuits.size(), 2u);
+  EXPECT_TRUE(points[0].circuits[0].figures.solved);
+  EXPECT_NEAR(points[0].circuits[0].figures.hottest, design, 1e-6 * design);
+  EXPECT_TRUE(points[1].circuits[0].figures.solved);
+  EXPECT_GT(points[1].circuits[0].figures.hottest, design);
+  // A goal seek on the oil circuit's heat finds the radiator's coolant temperature.
+  const std::string output = "Water Circuit/hottest_coolant";
+  const double at18 = ox::SolveVariant(*doc, {"Oil Circuit/HeatRejection"}, {18}, {output}).outputs[0];
+  EXPECT_GT(at18, design);
+  const ox::SeekResult found = ox::Seek(*doc, "Oil Circuit/HeatRejection", output, at18, 10, 30);
+  ASSERT_EQ(found.outcome, ox::SeekResult::Outcome::Found);
+  EXPECT_NEAR(found.value, 18, 0.05);
 }
 
 }  // namespace
