@@ -18,6 +18,7 @@ namespace {
 struct Member {
   CEngineCircuit* circuit = nullptr;
   CDuctedHeatExchanger* duct = nullptr;
+  int circuitOrder = 0;  // the circuit's place in the document: messages come in this order
 };
 
 // Every ducted exchanger with the one in front of it, where InDuctOf names one that
@@ -35,15 +36,16 @@ Lines ReadLines(const std::vector<std::unique_ptr<CDocumentItem>>& items) {
   std::vector<CEngineCircuit*> circuits;
   for (const auto& item : items)
     if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) circuits.push_back(circuit);
-  for (CEngineCircuit* circuit : circuits)
-    for (const auto& element : circuit->Elements())
-      if (auto* duct = element->AsDucted()) lines.members.push_back({circuit, duct});
+  for (std::size_t c = 0; c < circuits.size(); ++c)
+    for (const auto& element : circuits[c]->Elements())
+      if (auto* duct = element->AsDucted()) lines.members.push_back({circuits[c], duct, static_cast<int>(c)});
   for (const Member& rear : lines.members) {
     const std::string& ref = rear.duct->InDuctOf();
     if (ref.empty()) continue;
     Member front;
     // "<circuit key>:<element key>": the circuit whose key and a colon begin it.
-    for (CEngineCircuit* circuit : circuits) {
+    for (std::size_t c = 0; c < circuits.size(); ++c) {
+      CEngineCircuit* circuit = circuits[c];
       const std::string prefix = circuit->Key() + ":";
       if (ref.compare(0, prefix.size(), prefix) != 0) continue;
       const std::string key = ref.substr(prefix.size());
@@ -51,6 +53,7 @@ Lines ReadLines(const std::vector<std::unique_ptr<CDocumentItem>>& items) {
         if (element->Key() == key) {
           front.circuit = circuit;
           front.duct = element->AsDucted();
+          front.circuitOrder = static_cast<int>(c);
           if (!front.duct)
             lines.problems.push_back(NameOf(rear) + " is in the duct of \"" + element->Name() +
                                      "\", which is not a ducted heat exchanger");
@@ -80,17 +83,21 @@ std::string CCoolingSystem::StackProblems() {
   for (const Member& m : lines.members) memberOf[m.duct] = m;
 
   std::map<CDuctedHeatExchanger*, std::vector<Member>> rearsOf;
+  std::vector<CDuctedHeatExchanger*> fronts;  // in the document's order
   for (const Member& m : lines.members) {
     auto front = lines.frontOf.find(m.duct);
     if (front == lines.frontOf.end()) continue;
-    rearsOf[front->second.duct].push_back(m);
+    auto& rears = rearsOf[front->second.duct];
+    if (rears.empty()) fronts.push_back(front->second.duct);
+    rears.push_back(m);
     const double a = m.duct->MatrixArea(), b = front->second.duct->MatrixArea();
     if (std::isfinite(a) && std::isfinite(b) && std::fabs(a - b) > 1e-9 * std::max(std::fabs(a), std::fabs(b)))
       problems.push_back(NameOf(m) + " and " + NameOf(front->second) +
                          " share one duct, so their matrix areas must be equal (" + FormatGeneral(a) + " m2 and " +
                          FormatGeneral(b) + " m2)");
   }
-  for (const auto& [front, rears] : rearsOf) {
+  for (CDuctedHeatExchanger* front : fronts) {
+    const std::vector<Member>& rears = rearsOf[front];
     if (rears.size() < 2) continue;
     std::string names;
     for (std::size_t i = 0; i < rears.size(); ++i)
@@ -120,23 +127,28 @@ std::string CCoolingSystem::StackProblems() {
   }
   // The circuit in front is solved first at every point: two circuits cannot each be in
   // front of the other.
-  std::map<std::pair<CEngineCircuit*, CEngineCircuit*>, std::pair<Member, Member>> crossings;
-  for (const auto& [rear, front] : lines.frontOf)
-    if (front.circuit != memberOf[rear].circuit)
-      crossings.emplace(std::make_pair(memberOf[rear].circuit, front.circuit), std::make_pair(memberOf[rear], front));
+  // By the circuits' places in the document: (rear's, front's), the first line met.
+  std::map<std::pair<int, int>, std::pair<Member, Member>> crossings;
+  for (const Member& m : lines.members) {
+    auto front = lines.frontOf.find(m.duct);
+    if (front != lines.frontOf.end() && front->second.circuit != m.circuit)
+      crossings.emplace(std::make_pair(m.circuitOrder, front->second.circuitOrder), std::make_pair(m, front->second));
+  }
   for (const auto& [circuits, pair] : crossings) {
     auto back = crossings.find({circuits.second, circuits.first});
     if (back == crossings.end() || circuits.first > circuits.second) continue;
-    problems.push_back(circuits.first->Name() + " and " + circuits.second->Name() +
+    problems.push_back(pair.first.circuit->Name() + " and " + pair.second.circuit->Name() +
                        " would depend on each other: " + NameOf(pair.first) + " is in the duct of " +
                        NameOf(pair.second) + ", and " + NameOf(back->second.first) + " in the duct of " +
                        NameOf(back->second.second));
   }
-  std::map<CEngineCircuit*, std::set<CEngineCircuit*>> upstreams;
-  for (const auto& [circuits, pair] : crossings) upstreams[circuits.first].insert(circuits.second);
-  for (const auto& [circuit, fronts] : upstreams)
-    if (fronts.size() > 1)
-      problems.push_back(circuit->Name() + " has exchangers in the ducts of more than one other circuit");
+  std::map<int, std::set<int>> upstreams;
+  for (const auto& [circuits, pair] : crossings) {
+    auto& set = upstreams[circuits.first];
+    set.insert(circuits.second);
+    if (set.size() == 2)
+      problems.push_back(pair.first.circuit->Name() + " has exchangers in the ducts of more than one other circuit");
+  }
 
   std::string text;
   for (const std::string& p : problems) text += p + kCrLf;

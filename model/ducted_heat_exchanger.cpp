@@ -278,9 +278,7 @@ void CDuctedHeatExchanger::SolveAirFlow() {
     massFlowSecondary_ = Finite(faceVelocity_ * matrixArea_ * static_cast<double>(rho));
     pressureDrop_ = k;
     rho = AirDensity(Sng(tInSecondary_));
-    const double theta = angle_ / 360 * 2 * kPi;
-    drag_ = Finite(std::pow(faceVelocity_, 2) * (static_cast<double>(rho) * 0.5) * pressureDrop_ * matrixArea_ *
-                   std::cos(theta));
+    drag_ = DragAt(rho);
     // Standing still, only the fan moves the air: there is no ratio to the car's speed.
     velocityRatio_ = fanOn_ && airSpeed_ == 0 ? 0 : Finite(Div(faceVelocity_, airSpeed_) * 100);
     airFlowValid_ = true;
@@ -359,6 +357,13 @@ std::optional<double> CDuctedHeatExchanger::SolveFanDrivenVelocity(double cIn, d
   return v;
 }
 
+// The matrix's drag along the car at the stored face velocity and loss coefficient.
+double CDuctedHeatExchanger::DragAt(float rho) const {
+  const double theta = angle_ / 360 * 2 * kPi;
+  return Finite(std::pow(faceVelocity_, 2) * (static_cast<double>(rho) * 0.5) * pressureDrop_ * matrixArea_ *
+                std::cos(theta));
+}
+
 float CDuctedHeatExchanger::LossBehind(float v) {
   double sum = 0;
   std::string lookupStatus;
@@ -392,9 +397,7 @@ void CDuctedHeatExchanger::SolveStackedAirFlow() {
     ClampReport clamp;
     pressureDrop_ = Sng(InterpolateTable(Sng(faceVelocity_), coefficientTable_, lookupStatus, &clamp));
     clamps_.TakeRow(LookupAxis::kCarCoefficient, clamp);
-    const double theta = angle_ / 360 * 2 * kPi;
-    drag_ = Finite(std::pow(faceVelocity_, 2) * (static_cast<double>(rho) * 0.5) * pressureDrop_ * matrixArea_ *
-                   std::cos(theta));
+    drag_ = DragAt(rho);
     velocityRatio_ = airSpeed_ == 0 ? 0 : Finite(Div(faceVelocity_, airSpeed_) * 100);
     airFlowValid_ = true;
     airFlowReusable_ = false;

@@ -199,6 +199,7 @@ class CDuctedHeatExchanger : public CMatrixHeatExchanger {
   void SolveStackedAirFlow();
   // The loss coefficients of the exchangers behind this one at face velocity v.
   float LossBehind(float v);
+  double DragAt(float rho) const;
   // The duct equation with the fan's rise: answers the face velocity, leaving k the car
   // matrix loss coefficient at it; fails the air flow (answering nullopt) where the fan
   // and the ram pressure together cannot drive air through the duct.

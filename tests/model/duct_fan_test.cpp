@@ -30,15 +30,7 @@ using ox::FanPoint;
 using oxtest::CrLfLines;
 using oxtest::Fake;
 
-// The wind-tunnel model of the ducted exchanger tests: at 15 deg C (the reference density)
-// the RAD model matrix loses its tabulated 490 Pa at exactly 10 m/s, so by hand
-//   q = 0.5 x 1.225 x 10^2, C_in = (700 - 500 - q) / q, R_m = (10 / 20)^2 (1 + C_in + 490 / q).
-// The car matrix is FLAT: a loss coefficient of 0.5 at every velocity.
-constexpr double kQModel = 0.5 * 1.225 * 100;
-const double kCIn = (700 - 500 - kQModel) / kQModel;
-const double kRModel = 0.25 * (1 + kCIn + 490 / kQModel);
-constexpr double kFlatK = 0.5;
-constexpr double kArea = 0.5 * 0.4;
+using namespace oxtest::hand;  // the radiator's duct by hand; the car matrix is FLAT
 
 DuctFan LinearFan(double shutOff, double freeFlow, int32_t mode = ox::kFanAlwaysOn, double switchSpeed = 0) {
   DuctFan fan;

@@ -26,13 +26,7 @@ namespace {
 using ox::CDuctedHeatExchanger;
 using oxtest::Fake;
 
-// The wind-tunnel model of the shared test radiator (exchanger_fixtures.h), by hand: the
-// RAD model matrix loses 490 Pa at exactly 10 m/s at the tunnel's reference density.
-constexpr double kQModel = 0.5 * 1.225 * 100;
-const double kCIn = (700 - 500 - kQModel) / kQModel;
-const double kRModel = 0.25 * (1 + kCIn + 490 / kQModel);
-constexpr double kFlatK = 0.5;
-constexpr double kArea = 0.5 * 0.4;
+using namespace oxtest::hand;  // the radiator's duct by hand
 
 std::unique_ptr<CDuctedHeatExchanger> Exchanger(const std::string& name, const std::string& car, double speed) {
   auto dhe = std::make_unique<CDuctedHeatExchanger>();
@@ -157,7 +151,9 @@ TEST_F(DuctStackTest, ACrossCircuitLineInBothOrders) {
         const double mass = frontVelocity[i][j] * massPerVelocity;
         const double rearAirIn = rearAirOut[i][j] - rearHeat[i][j] / (ox::Options().CpAir * mass);
         EXPECT_NEAR(rearAirIn, frontAirOut[i][j], 1e-6 * frontAirOut[i][j]);
-        if (j > 0) EXPECT_GT(rearAirIn, 20.5);
+        if (j > 0) {
+          EXPECT_GT(rearAirIn, 20.5);
+        }
       }
   }
 }

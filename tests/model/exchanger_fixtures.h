@@ -90,6 +90,18 @@ inline void ConfigureRadiator(ox::CDuctedHeatExchanger& dhe, const std::string& 
   dhe.SetAirSpeed(speed);
 }
 
+// The shared test radiator's wind-tunnel model by hand: at 15 deg C (the reference
+// density) the RAD model matrix loses its tabulated 490 Pa at exactly 10 m/s, so
+//   q = 0.5 x 1.225 x 10^2, C_in = (700 - 500 - q) / q, R_m = (10 / 20)^2 (1 + C_in + 490 / q).
+// The FLAT car matrix has a loss coefficient of 0.5 at every velocity.
+namespace hand {
+inline constexpr double kQModel = 0.5 * 1.225 * 100;
+inline const double kCIn = (700 - 500 - kQModel) / kQModel;
+inline const double kRModel = 0.25 * (1 + kCIn + 490 / kQModel);
+inline constexpr double kFlatK = 0.5;
+inline constexpr double kArea = 0.5 * 0.4;
+}  // namespace hand
+
 // The lines of a message or print text, split at CRLF (the text must end with one).
 inline std::vector<std::string> CrLfLines(const std::string& text) {
   std::vector<std::string> lines;
