@@ -116,6 +116,28 @@ TEST_F(DuctStackTest, TheSharedDuctMatchesTheHandSolution) {
   EXPECT_GT(std::fabs(std::max(front.StoredTOutPrimary(), rear.StoredTOutPrimary()) - hottest), 0.0);
 }
 
+// A line of three, its rear in the other circuit: the head's duct carries all three
+// losses, and each exchanger's air is the outlet of the one before it.
+TEST_F(DuctStackTest, ALineOfThree) {
+  auto& head = Add(Water(), "Condenser");
+  auto& middle = Add(Water(), "Radiator");
+  auto& rear = Add(Oil(), "Oil Cooler");
+  middle.SetInDuctOf(Ref(Water(), head));
+  rear.SetInDuctOf(Ref(Water(), middle));
+  ASSERT_EQ(doc->StackProblems(), "");
+  ASSERT_TRUE(doc->Refresh());
+  EXPECT_EQ(doc->FailedGrid(1)->Count(), 0);
+  EXPECT_EQ(doc->FailedGrid(2)->Count(), 0);
+  EXPECT_EQ(head.LossesBehind().size(), 2u);
+  const double v = 20 * std::sqrt(kRModel / (1 + kCIn + 3 * kFlatK));
+  EXPECT_NEAR(head.FaceVelocity(), v, 2e-3 * v);
+  EXPECT_EQ(middle.TInSecondary(), head.StoredTOutSecondary());
+  EXPECT_EQ(middle.StoredMassFlowSecondary(), head.StoredMassFlowSecondary());
+  EXPECT_NEAR(rear.TInSecondary(), middle.StoredTOutSecondary(), 1e-9);
+  EXPECT_NEAR(rear.StoredMassFlowSecondary(), head.StoredMassFlowSecondary(), 1e-12);
+  EXPECT_GT(rear.TInSecondary(), middle.TInSecondary());
+}
+
 // Across circuits, the circuit in front is solved first at every grid point: the rear's
 // air inlet is the front's air outlet at each point, in either order of the circuits, and
 // the sweep gives the same results on one thread and on several.
