@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/ducted_heat_exchanger.h"
 #include "model/element.h"
 #include "model/file_kind.h"
 #include "numerics/checked.h"
@@ -446,6 +447,24 @@ void CCoolingSystem::Draw(DrawingSurface& target, CCoolingSystem* reference) {
   if (!entries.empty()) {
     const std::size_t lines = wrap(scale).size();
     if (lines > entries.size()) scale = scaleFor(lines);
+  }
+
+  // Exchangers in one duct say where their air comes from and goes to: by name, with the
+  // circuit where the other one is drawn in another circuit's loop.
+  const std::vector<DuctPair> ducts = LinkedDucts();
+  struct Naming {
+    const std::vector<DuctPair>& pairs;
+    ~Naming() {
+      for (const DuctPair& p : pairs) {
+        p.front->SetDrawAirTo("");
+        p.rear->SetDrawAirFrom("");
+      }
+    }
+  } naming{ducts};
+  for (const DuctPair& p : ducts) {
+    const bool across = p.frontCircuit != p.rearCircuit;
+    p.rear->SetDrawAirFrom(p.front->Name() + (across ? " (" + p.frontCircuit->Name() + ")" : ""));
+    p.front->SetDrawAirTo(p.rear->Name() + (across ? " (" + p.rearCircuit->Name() + ")" : ""));
   }
 
   int row = 0;
