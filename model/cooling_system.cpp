@@ -449,8 +449,8 @@ void CCoolingSystem::Draw(DrawingSurface& target, CCoolingSystem* reference) {
     if (lines > entries.size()) scale = scaleFor(lines);
   }
 
-  // Exchangers in one duct say where their air comes from and goes to: by name, with the
-  // circuit where the other one is drawn in another circuit's loop.
+  // Exchangers in one duct say where their air comes from and goes to, by name; with the
+  // circuit where another element of the drawing has that name too.
   const std::vector<DuctPair> ducts = LinkedDucts();
   struct Naming {
     const std::vector<DuctPair>& pairs;
@@ -461,10 +461,16 @@ void CCoolingSystem::Draw(DrawingSurface& target, CCoolingSystem* reference) {
       }
     }
   } naming{ducts};
+  auto drawnName = [this](const CElement& element, const CEngineCircuit& circuit) {
+    int same = 0;
+    for (const auto& item : items_)
+      if (const auto* c = dynamic_cast<const CEngineCircuit*>(item.get()))
+        for (const auto& e : c->Elements()) same += e->Name() == element.Name();
+    return same > 1 ? element.Name() + " (" + circuit.Name() + ")" : element.Name();
+  };
   for (const DuctPair& p : ducts) {
-    const bool across = p.frontCircuit != p.rearCircuit;
-    p.rear->SetDrawAirFrom(p.front->Name() + (across ? " (" + p.frontCircuit->Name() + ")" : ""));
-    p.front->SetDrawAirTo(p.rear->Name() + (across ? " (" + p.rearCircuit->Name() + ")" : ""));
+    p.rear->SetDrawAirFrom(drawnName(*p.front, *p.frontCircuit));
+    p.front->SetDrawAirTo(drawnName(*p.rear, *p.rearCircuit));
   }
 
   int row = 0;

@@ -742,6 +742,7 @@ void CDuctedHeatExchanger::Draw(DrawingSurface& target, float x, float y, float 
   // A line of exchangers in one duct: where the air comes from, above the inlet
   // temperature (which is the air between the two), and where it goes, below the outlet
   // temperature. Like the name, they stand where the values are struck through.
+  if (drawAirFrom_.empty() && drawAirTo_.empty()) return;
   const bool struck = target.TextStruck();
   target.SetTextStruck(false);
   target.SetForeColor(kBlue);

@@ -267,7 +267,7 @@ TEST_F(DuctStackTest, TheTagRoundTripsAndTheRearsModelDataAreNotChecked) {
 
 // The System view of a line: the rear says above its air inlet temperature, the air
 // between the two, where that air comes from, and the front below its outlet where its
-// air goes, naming the circuit when the other is drawn in another loop. The front's fan
+// air goes, by name, with the circuit where another element has the same name. The front's fan
 // is marked on its air outlet, blue with blades while it runs and grey while it stands;
 // the rear's own fan, unused behind the front, is not. A line validation refuses is
 // drawn as separate ducts.
@@ -279,8 +279,9 @@ TEST_F(DuctStackTest, TheDrawingNamesWhereTheAirComesFromAndGoes) {
     std::string from, to;
   };
   const Case cases[] = {
-      {"across circuits, the fan running", true, true, false, "from Front (Oil Circuit)", "to Rear (Water Circuit)"},
+      {"across circuits, the fan running", true, true, false, "from Front", "to Rear"},
       {"in one circuit, the fan standing", false, false, false, "from Front", "to Rear"},
+      {"across circuits, the rear's name in both", true, true, false, "from Front", "to Rear (Water Circuit)"},
       {"refused: unequal areas", false, true, true, "", ""},
   };
   for (const Case& c : cases) {
@@ -289,7 +290,9 @@ TEST_F(DuctStackTest, TheDrawingNamesWhereTheAirComesFromAndGoes) {
     auto& front = Add(c.across ? Oil() : Water(), "Front");
     auto& rear = Add(Water(), "Rear");
     rear.SetInDuctOf(Ref(c.across ? Oil() : Water(), front));
-    if (!c.across) Add(Oil(), "Oil Cooler");  // the oil circuit solves: no mark of a failure
+    // The oil circuit solves (no mark of a failure); its cooler may be named as the rear.
+    if (!c.across) Add(Oil(), "Oil Cooler");
+    if (c.across && c.to != "to Rear") Add(Oil(), "Rear");
     ox::DuctFan frontFan = fan;
     if (!c.fanRuns) frontFan.mode = ox::kFanOff;
     front.SetFan(frontFan);
