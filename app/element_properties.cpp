@@ -230,6 +230,7 @@ DuctedPage LoadDuctedPage(const CDuctedHeatExchanger& dhe, bool isPascals, const
     page.fanSwitchSpeed = Text(fan->switchSpeed);
     page.fanMode = fan->mode;
   }
+  page.inDuctOf = dhe.InDuctOf();
   return page;
 }
 
@@ -313,6 +314,7 @@ bool StoreDuctedPage(const DuctedPage& page, const DuctedPage& loaded, CDuctedHe
            &D::SetModelPressureFrontBlanked);
   pressure(page.pressureFront, loaded.pressureFront, dhe.ModelPressureFront(), &D::SetModelPressureFront);
   pressure(page.pressureBack, loaded.pressureBack, dhe.ModelPressureBack(), &D::SetModelPressureBack);
+  w.Text(page.inDuctOf, loaded.inDuctOf, dhe.InDuctOf(), &D::SetInDuctOf);
   if (page.hasFan != loaded.hasFan || page.fanCurve != loaded.fanCurve || page.fanEfficiency != loaded.fanEfficiency ||
       page.fanSwitchSpeed != loaded.fanSwitchSpeed || page.fanMode != loaded.fanMode) {
     std::optional<DuctFan> fan = FanOfPage(page);
@@ -322,6 +324,27 @@ bool StoreDuctedPage(const DuctedPage& page, const DuctedPage& loaded, CDuctedHe
     }
   }
   return w.Changed();
+}
+
+std::vector<DuctChoice> DuctChoices(CCoolingSystem& doc, const CDuctedHeatExchanger& dhe) {
+  std::vector<DuctChoice> choices{{kOwnDuctEntry, "", ""}};
+  const std::string& stored = dhe.InDuctOf();
+  bool listed = stored.empty();
+  std::optional<DuctChoice> named;  // the element the stored reference finds, listed or not
+  for (const auto& item : doc.Items()) {
+    const auto* circuit = dynamic_cast<const CEngineCircuit*>(item.get());
+    if (!circuit) continue;
+    for (const auto& element : circuit->Elements()) {
+      DuctChoice choice{element->Name() + " (" + circuit->Name() + ")", circuit->Key() + ":" + element->Key(),
+                        element->Name()};
+      if (!named && choice.ref == stored) named = choice;
+      if (element.get() == &dhe || !dynamic_cast<const CDuctedHeatExchanger*>(element.get())) continue;
+      listed = listed || choice.ref == stored;
+      choices.push_back(std::move(choice));
+    }
+  }
+  if (!listed) choices.push_back(named ? *named : DuctChoice{MissingEntry(stored), stored, MissingEntry(stored)});
+  return choices;
 }
 
 IntercooledPage LoadIntercooledPage(const CIntercooledHeatExchanger& ihe, const std::vector<std::string>& entries) {

@@ -118,6 +118,9 @@ struct DuctedPage {
   std::vector<std::array<std::string, 2>> fanCurve;
   std::string fanEfficiency, fanSwitchSpeed;
   int fanMode = 0;
+  // The exchanger in whose duct this one sits, as the element stores it ("<circuit
+  // key>:<element key>"); "" for a duct of its own.
+  std::string inDuctOf;
 };
 // entries: the list both file boxes hold (a file not in it shows as MissingEntry).
 DuctedPage LoadDuctedPage(const CDuctedHeatExchanger& dhe, bool isPascals, const std::vector<std::string>& entries);
@@ -129,6 +132,21 @@ DuctedPage LoadDuctedPage(const CDuctedHeatExchanger& dhe, bool isPascals, const
 // typed are turned into pascals with q of the tunnel conditions as they will be stored
 // (typed, or the element's own at full precision).
 bool StoreDuctedPage(const DuctedPage& page, const DuctedPage& loaded, CDuctedHeatExchanger& dhe, bool isPascals);
+
+// The "In the duct of:" list of a ducted exchanger's page.
+inline constexpr const char* kOwnDuctEntry = "(own duct)";
+struct DuctChoice {
+  std::string text;  // as listed: kOwnDuctEntry, or "<element name> (<circuit name>)"
+  std::string ref;   // as stored: "" for the own duct, else "<circuit key>:<element key>"
+  std::string name;  // the front exchanger as the page names it: its element name
+  bool operator==(const DuctChoice&) const = default;
+};
+// The exchanger's own duct first, then every other ducted heat exchanger of the
+// document's circuits in document order. A stored reference that names none of them (an
+// exchanger removed, the element itself, an element without a duct) is listed last as
+// an entry of its own, so that the page keeps it as it stands: by the element's name
+// where the reference finds one, else as MissingEntry of the reference.
+std::vector<DuctChoice> DuctChoices(CCoolingSystem& doc, const CDuctedHeatExchanger& dhe);
 
 struct IntercooledPage {
   std::string name, description, heatRejection, height, width, faceArea, file, massFlow;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/ducted_heat_exchanger.h"
 #include "model/element.h"
 #include "model/file_kind.h"
 #include "numerics/checked.h"
@@ -446,6 +447,30 @@ void CCoolingSystem::Draw(DrawingSurface& target, CCoolingSystem* reference) {
   if (!entries.empty()) {
     const std::size_t lines = wrap(scale).size();
     if (lines > entries.size()) scale = scaleFor(lines);
+  }
+
+  // Exchangers in one duct say where their air comes from and goes to, by name; with the
+  // circuit where another element of the drawing has that name too.
+  const std::vector<DuctPair> ducts = LinkedDucts();
+  struct Naming {
+    const std::vector<DuctPair>& pairs;
+    ~Naming() {
+      for (const DuctPair& p : pairs) {
+        p.front->SetDrawAirTo("");
+        p.rear->SetDrawAirFrom("");
+      }
+    }
+  } naming{ducts};
+  auto drawnName = [this](const CElement& element, const CEngineCircuit& circuit) {
+    int same = 0;
+    for (const auto& item : items_)
+      if (const auto* c = dynamic_cast<const CEngineCircuit*>(item.get()))
+        for (const auto& e : c->Elements()) same += e->Name() == element.Name();
+    return same > 1 ? element.Name() + " (" + circuit.Name() + ")" : element.Name();
+  };
+  for (const DuctPair& p : ducts) {
+    p.rear->SetDrawAirFrom(drawnName(*p.front, *p.frontCircuit));
+    p.front->SetDrawAirTo(drawnName(*p.rear, *p.rearCircuit));
   }
 
   int row = 0;

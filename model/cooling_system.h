@@ -15,6 +15,8 @@
 
 namespace ox {
 
+class CDuctedHeatExchanger;
+
 // One result value per grid point, speed index first.
 using RangeGrid = std::vector<std::vector<double>>;
 // [circuit 0..2][element 0..M][channel 0..9] -> grid, M the largest element count. Slot 0
@@ -64,6 +66,15 @@ class CCoolingSystem {
   void LinkStacks();
   // What is wrong with the stacks, a line each naming the exchangers; "" for nothing.
   std::string StackProblems();
+  // The linked lines as pairs, each exchanger and the one in front of it in its duct,
+  // with their circuits; none while the lines are not linked (see LinkStacks).
+  struct DuctPair {
+    CDuctedHeatExchanger* front = nullptr;
+    CEngineCircuit* frontCircuit = nullptr;
+    CDuctedHeatExchanger* rear = nullptr;
+    CEngineCircuit* rearCircuit = nullptr;
+  };
+  std::vector<DuctPair> LinkedDucts();
 
   // The range sweep over every circuit, with the hourglass shown and its progress
   // reported; sets ResultsAvailable. Rows of the grid are solved on SweepThreads()

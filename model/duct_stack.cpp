@@ -190,4 +190,16 @@ void CCoolingSystem::LinkStacks() {
   }
 }
 
+std::vector<CCoolingSystem::DuctPair> CCoolingSystem::LinkedDucts() {
+  Lines lines = ReadLines(items_);
+  std::vector<DuctPair> pairs;
+  // In document order of the rears; only what LinkStacks linked.
+  for (const Member& m : lines.members) {
+    auto front = lines.frontOf.find(m.duct);
+    if (front == lines.frontOf.end() || !m.duct->Stacked()) continue;
+    pairs.push_back({front->second.duct, front->second.circuit, m.duct, m.circuit});
+  }
+  return pairs;
+}
+
 }  // namespace ox

@@ -728,6 +728,30 @@ void CDuctedHeatExchanger::Draw(DrawingSurface& target, float x, float y, float 
 
   // Results beyond the matrix data: the mark in the middle of the matrix.
   if (ExtrapolationMask() != 0) DrawWarningMark(target, px(0.5), py(0.5), 0.2 * S);
+
+  // The duct's fan behind the matrix, on the air outlet: blue with its blades where it
+  // runs at the drawn point, grey where it stands. An exchanger behind another has the
+  // front's duct, and with it the front's fan.
+  if (fan_ && !stacked_) {
+    const double cx = px(0.5), cy = py(0.8), radius = 0.05 * S;
+    target.SetForeColor(fanOn_ ? kBlue : kGrey);
+    target.Circle(cx, cy, radius);
+    if (fanOn_) {
+      const double blade = 0.7 * radius;
+      target.Line(cx - blade, cy - blade, cx + blade, cy + blade);
+      target.Line(cx - blade, cy + blade, cx + blade, cy - blade);
+    }
+  }
+  // A line of exchangers in one duct: where the air comes from, above the inlet
+  // temperature (which is the air between the two), and where it goes, below the outlet
+  // temperature. Like the name, they stand where the values are struck through.
+  if (drawAirFrom_.empty() && drawAirTo_.empty()) return;
+  const bool struck = target.TextStruck();
+  target.SetTextStruck(false);
+  target.SetForeColor(kBlue);
+  if (!drawAirFrom_.empty()) printAt("from " + drawAirFrom_, px(0.6), py(0.05) - target.TextHeight("X"));
+  if (!drawAirTo_.empty()) printAt("to " + drawAirTo_, px(0.6), py(0.8) + target.TextHeight("X"));
+  target.SetTextStruck(struck);
 }
 
 void CDuctedHeatExchanger::WriteData(const std::string& fileName, const std::string& section) {

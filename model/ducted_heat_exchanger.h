@@ -146,6 +146,10 @@ class CDuctedHeatExchanger : public CMatrixHeatExchanger {
   };
   // Set before every solve of a stacked exchanger; it becomes the air inlet temperature.
   void SetStackAir(const StackAir& air);
+  // What the drawing names the exchanger whose air this one takes and the one that takes
+  // its air ("" for none); CCoolingSystem::Draw sets them for the length of one drawing.
+  void SetDrawAirFrom(const std::string& name) { drawAirFrom_ = name; }
+  void SetDrawAirTo(const std::string& name) { drawAirTo_ = name; }
 
   // --- Results ---
   // Air mass flow through the matrix, kg/s; runs the air flow solution when stale.
@@ -233,6 +237,7 @@ class CDuctedHeatExchanger : public CMatrixHeatExchanger {
   bool stacked_ = false;
   std::vector<Table2D> lossesBehind_;
   StackAir stackAir_;
+  std::string drawAirFrom_, drawAirTo_;
 
   Table2D heatTransferTable_;  // car matrix: rows face velocity at 1.225 kg/m3, columns hot fluid flow
   Table2D coefficientTable_;   // car matrix: (face velocity, loss coefficient)

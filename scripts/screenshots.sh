@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Pictures of the program's windows for the documentation: builds the desktop program
 # and lets it grab its own System, Range and Table views, the about box, the Options
-# dialog, the Matrix Data Editor (grid and preview), the help window, a comparison with a
-# wider radiator, Goal Seek and Study on the race car example, on the offscreen platform,
+# dialog, System Properties, the Matrix Data Editor (grid and preview), the help window, a
+# comparison with a wider radiator, Goal Seek and Study on the race car example (and the
+# page of the road car's radiator behind another exchanger), on the offscreen platform,
 # into docs/screenshots/, with a page of the printed
 # report. The user guide shows them, in the repository and inside the program
 # (ui/help.qrc), so rebuild after running this.
@@ -27,6 +28,13 @@ sed -e 's/"Water Circuit:Duct 1:MATRIX WIDTH": 0.4,/"Water Circuit:Duct 1:MATRIX
 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
   "$build/bin/oxtavel" --screenshots docs/screenshots examples/race-car.csy "$scratch/race-car-wide-radiator.csy" \
   2> >(grep -v "does not support" >&2)
+# A radiator in the duct of another exchanger: the road car's page of it.
+if [ -f examples/road-car.csy ]; then
+  mkdir "$scratch/road-car"
+  QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
+    "$build/bin/oxtavel" --screenshots "$scratch/road-car" examples/road-car.csy 2> >(grep -v "does not support" >&2)
+  cp "$scratch/road-car/properties-stack.png" docs/screenshots/
+fi
 # The printed report of the race car on a 41 x 31 grid with three channels: its first
 # page (the header and the system drawing) and a continuation page of a wide table.
 sed -e 's/"Environment:RANGE HEAT STEPS": 5/"Environment:RANGE HEAT STEPS": 30/' \

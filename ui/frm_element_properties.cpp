@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -252,6 +253,13 @@ QWidget* frmElementProperties::BuildDuctedPage() {
   PageGrid rows(page);
   txtNameDHE_ = rows.Row<QLineEdit>("Name:", "txtNameDHE");
   txtDescriptionDHE_ = rows.Row<QLineEdit>("Description:", "txtDescriptionDHE");
+  cboInDuctOf_ = rows.Row<QComboBox>("In the duct of:", "cboInDuctOf");
+  cboInDuctOf_->setToolTip("An exchanger behind another in one duct takes the air that leaves it");
+  lblDuctOf_ = new QLabel(page);
+  lblDuctOf_->setObjectName("lblDuctOf");
+  lblDuctOf_->setWordWrap(true);
+  lblDuctOf_->hide();
+  connect(cboInDuctOf_, &QComboBox::currentIndexChanged, this, [this] { ShowDuctOf(); });
 
   PageGrid car(page);
   txtAngle_ = car.Row<NumericField>("Angle:", "txtAngle", "deg");
@@ -281,9 +289,14 @@ QWidget* frmElementProperties::BuildDuctedPage() {
 
   auto* layout = new QVBoxLayout(page);
   layout->addLayout(rows.Layout());
+  layout->addWidget(lblDuctOf_);
   layout->addWidget(Frame("Car", page, car.Layout()));
-  layout->addWidget(Frame("Model", page, model.Layout()));
-  layout->addWidget(BuildFanFrame(page));
+  fraModel_ = Frame("Model", page, model.Layout());
+  fraModel_->setObjectName("fraModel");
+  layout->addWidget(fraModel_);
+  fraFan_ = qobject_cast<QGroupBox*>(BuildFanFrame(page));
+  fraFan_->setObjectName("fraFan");
+  layout->addWidget(fraFan_);
   layout->addStretch();
   // The fan makes the page taller than the others: it scrolls rather than making the
   // window outgrow a small screen.
@@ -381,6 +394,27 @@ void frmElementProperties::ReadFan(ox::DuctedPage& page) const {
   page.fanEfficiency = txtFanEfficiency_->text().toStdString();
   page.fanMode = cboFanMode_->currentIndex();
   page.fanSwitchSpeed = txtFanSwitchSpeed_->text().toStdString();
+}
+
+void frmElementProperties::ShowDuctChoices(const ox::CDuctedHeatExchanger& dhe, const std::string& ref) {
+  const QSignalBlocker quiet(cboInDuctOf_);
+  cboInDuctOf_->clear();
+  for (const ox::DuctChoice& choice : ox::DuctChoices(*editSystem_, dhe)) {
+    cboInDuctOf_->addItem(Q(choice.text), Q(choice.ref));
+    cboInDuctOf_->setItemData(cboInDuctOf_->count() - 1, Q(choice.name), Qt::UserRole + 1);
+  }
+  cboInDuctOf_->setCurrentIndex(std::max(0, cboInDuctOf_->findData(Q(ref))));
+  ShowDuctOf();
+}
+
+void frmElementProperties::ShowDuctOf() {
+  // The front's duct: the fields keep the rear's own values, unused while it is behind.
+  const bool own = cboInDuctOf_->currentData().toString().isEmpty();
+  fraModel_->setEnabled(own);
+  fraFan_->setEnabled(own);
+  lblDuctOf_->setVisible(!own);
+  lblDuctOf_->setText(own ? QString() : "Uses the duct of " + cboInDuctOf_->currentData(Qt::UserRole + 1).toString() +
+                                            ": its model data and fan");
 }
 
 // A block copied from a spreadsheet goes in from the current cell, the curve growing to
@@ -669,6 +703,7 @@ void frmElementProperties::ShowPage() {
       txtP3_->setText(Q(p.pressureBack));
       txtP1b_->setText(Q(p.pressureFrontBlanked));
       ShowFan(p);
+      ShowDuctChoices(dhe, p.inDuctOf);
       // What the page shows for a duct without a fan is not the element's: it compares as
       // loaded until the box is ticked.
       ReadFan(loadedDucted_);
@@ -764,6 +799,7 @@ bool frmElementProperties::StorePage() {
       p.pressureBack = Typed(txtP3_, shown.pressureBack);
       p.pressureFrontBlanked = Typed(txtP1b_, shown.pressureFrontBlanked);
       ReadFan(p);
+      p.inDuctOf = cboInDuctOf_->currentData().toString().toStdString();
       changed = ox::StoreDuctedPage(p, shown, dynamic_cast<ox::CDuctedHeatExchanger&>(*editObject_.element), isPascals);
       loadedDucted_ = p;
       break;

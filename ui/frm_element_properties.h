@@ -99,6 +99,10 @@ class frmElementProperties : public QDialog {
   void ShowFan(const ox::DuctedPage& page);
   void ReadFan(ox::DuctedPage& page) const;
   void PasteFanCurve(int row, int col);
+  // Lists the ducted exchangers whose duct the one shown can sit in and selects `ref`.
+  void ShowDuctChoices(const ox::CDuctedHeatExchanger& dhe, const std::string& ref);
+  // The duct chosen: another's leaves the model data and the fan to that exchanger.
+  void ShowDuctOf();
 
   frmMain& main_;
   std::unique_ptr<ox::CCoolingSystem> editSystem_;
@@ -137,6 +141,11 @@ class frmElementProperties : public QDialog {
   NumericField *txtHR_ = nullptr, *txtMassflowW_ = nullptr, *txtCoolantLimit_ = nullptr;
   // Page 2, ducted heat exchanger.
   QLineEdit *txtNameDHE_ = nullptr, *txtDescriptionDHE_ = nullptr;
+  // The duct it sits in: its own, or another exchanger's (each entry's data the stored
+  // reference); while another's, the model frame and the fan frame are the front's.
+  QComboBox* cboInDuctOf_ = nullptr;
+  QLabel* lblDuctOf_ = nullptr;
+  QGroupBox *fraModel_ = nullptr, *fraFan_ = nullptr;
   NumericField *txtAngle_ = nullptr, *txtHeight_ = nullptr, *txtWidth_ = nullptr;
   QLabel* labFaceArea_ = nullptr;
   QComboBox *cboM1CarVKQ_ = nullptr, *cboM1ModelVKQ_ = nullptr;

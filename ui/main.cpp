@@ -5,7 +5,9 @@
 //                                            (with a reference also the difference chart)
 //                                            of the main window, about.png, options.png,
 //                                            matrix-editor.png, matrix-preview.png,
-//                                            help.png, properties.png, properties-fan.png and
+//                                            help.png, properties.png, properties-fan.png
+//                                            (and properties-stack.png where FILE has an
+//                                            exchanger in another's duct) and
 //                                            select-channel.png into DIR (with
 //                                            race-car-limits.csy beside FILE also
 //                                            goal-seek.png, study-lines.png and
@@ -39,6 +41,7 @@
 #include "app/failure_report.h"
 #include "app/settings.h"
 #include "cli/cli_platform.h"
+#include "model/ducted_heat_exchanger.h"
 #include "numerics/error.h"
 #include "numerics/numtext.h"
 #include "numerics/platform.h"
@@ -189,6 +192,18 @@ int Screenshots(const QString& folder, const QString& file, const QString& refer
       page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
       Settle(100);
       save(properties, "properties-fan.png");
+      // The first ducted exchanger in another's duct, where the file has one: its page
+      // from the top, the list and the greyed model data.
+      for (int node = 1; properties.TreeNode(node); ++node) {
+        properties.SelectNode(node);
+        ox::CElement* element = properties.EditObject().element;
+        ox::CDuctedHeatExchanger* duct = element ? element->AsDucted() : nullptr;
+        if (!duct || duct->InDuctOf().empty()) continue;
+        page->verticalScrollBar()->setValue(0);
+        Settle(100);
+        save(properties, "properties-stack.png");
+        break;
+      }
     }
     properties.close();
   }

@@ -383,6 +383,8 @@ TEST_F(PagesTest, UntouchedPagesOfEveryKindStoreNothingAndEditedFieldsStoreWhatW
   radiator->SetModelPressureFront(700);
   radiator->SetModelPressureBack(100);
   radiator->SetModelPressureFrontBlanked(900);
+  // In the duct of an exchanger the document does not hold: kept as it stands.
+  radiator->SetInDuctOf("Oil Circuit:Gone");
   doc->AddHex("Water Circuit", std::move(duct));
   auto source = std::make_unique<ox::CHeatSource>();
   source->SetHeatRejection(12.345678901234);
@@ -489,6 +491,64 @@ std::unique_ptr<ox::CCoolingSystem> TwoCircuits() {
   cooler->SetName("Cooler");
   doc->AddHex("Oil Circuit", std::move(cooler));
   return doc;
+}
+
+// The "In the duct of:" list: the own duct first, then every other ducted exchanger of
+// both circuits by name and circuit (the exchanger itself and the heat sources left out),
+// each stored as "<circuit key>:<element key>". A reference that finds no exchanger on
+// the list is an entry of its own, named by the element it finds, or missing; the page
+// keeps it until another entry is chosen.
+TEST(DuctChoicesTest, EveryOtherDuctOfBothCircuitsAndAReferenceOffTheListKept) {
+  auto doc = TwoCircuits();
+  auto& water = doc->Circuit("Water Circuit");
+  auto& oil = doc->Circuit("Oil Circuit");
+  auto& radiator = *water.Item(2).AsDucted();
+  auto& cooler = *oil.Item(1).AsDucted();
+  auto second = std::make_unique<ox::CDuctedHeatExchanger>();
+  second->SetName("Condenser");
+  auto& condenser = *doc->AddHex("Water Circuit", std::move(second))->AsDucted();
+  const std::string coolerRef = oil.Key() + ":" + cooler.Key();
+  const std::string condenserRef = water.Key() + ":" + condenser.Key();
+  using Choices = std::vector<ox::DuctChoice>;
+  EXPECT_EQ(ox::DuctChoices(*doc, radiator), (Choices{{"(own duct)", "", ""},
+                                                      {"Condenser (Water Circuit)", condenserRef, "Condenser"},
+                                                      {"Cooler (Oil Circuit)", coolerRef, "Cooler"}}));
+  EXPECT_EQ(ox::DuctChoices(*doc, cooler).size(), 3u);  // own, Radiator, Condenser
+
+  const std::string engineRef = water.Key() + ":" + water.Item(1).Key();
+  const std::string selfRef = water.Key() + ":" + radiator.Key();
+  const struct {
+    std::string stored;
+    ox::DuctChoice last;
+  } offTheList[] = {
+      {"Oil Circuit:Gone", {"Oil Circuit:Gone (missing)", "Oil Circuit:Gone", "Oil Circuit:Gone (missing)"}},
+      {engineRef, {"Engine (Water Circuit)", engineRef, "Engine"}},
+      {selfRef, {"Radiator (Water Circuit)", selfRef, "Radiator"}},
+  };
+  for (const auto& c : offTheList) {
+    SCOPED_TRACE(c.stored);
+    radiator.SetInDuctOf(c.stored);
+    const Choices choices = ox::DuctChoices(*doc, radiator);
+    ASSERT_EQ(choices.size(), 4u);
+    EXPECT_EQ(choices.back(), c.last);
+    // Untouched, the page keeps it; the reference it lists stays as it was stored.
+    const ox::DuctedPage loaded = ox::LoadDuctedPage(radiator, true, {" none"});
+    EXPECT_EQ(loaded.inDuctOf, c.stored);
+    EXPECT_FALSE(ox::StoreDuctedPage(loaded, loaded, radiator, true));
+    EXPECT_EQ(radiator.InDuctOf(), c.stored);
+  }
+
+  // Chosen: the reference stored; the own duct chosen: none.
+  ox::DuctedPage loaded = ox::LoadDuctedPage(radiator, true, {" none"});
+  ox::DuctedPage page = loaded;
+  page.inDuctOf = coolerRef;
+  EXPECT_TRUE(ox::StoreDuctedPage(page, loaded, radiator, true));
+  EXPECT_EQ(radiator.InDuctOf(), coolerRef);
+  EXPECT_EQ(ox::DuctChoices(*doc, radiator).size(), 3u);
+  loaded = page;
+  page.inDuctOf = "";
+  EXPECT_TRUE(ox::StoreDuctedPage(page, loaded, radiator, true));
+  EXPECT_EQ(radiator.InDuctOf(), "");
 }
 
 std::string Texts(const ox::SystemOutline& outline) {

@@ -3,6 +3,7 @@
 // checks of the lines and the file tag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -16,9 +17,11 @@
 #include "model/heat_source.h"
 #include "model/study.h"
 #include "numerics/kalto.h"
+#include "numerics/numtext.h"
 #include "numerics/platform.h"
 #include "store/data_file.h"
 #include "support/fake_platform.h"
+#include "support/recording_surface.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -322,6 +325,75 @@ TEST_F(DuctStackTest, LimitsOperatingPointsAndSeekAccountForTheLine) {
   const ox::SeekResult found = ox::Seek(*doc, "Oil Circuit/HeatRejection", output, at18, 10, 30);
   ASSERT_EQ(found.outcome, ox::SeekResult::Outcome::Found);
   EXPECT_NEAR(found.value, 18, 0.05);
+}
+
+// The System view of a line: the rear says above its air inlet temperature, the air
+// between the two, where that air comes from, and the front below its outlet where its
+// air goes, by name, with the circuit where another element has the same name. The front's fan
+// is marked on its air outlet, blue with blades while it runs and grey while it stands;
+// the rear's own fan, unused behind the front, is not. A line validation refuses is
+// drawn as separate ducts.
+TEST_F(DuctStackTest, TheDrawingNamesWhereTheAirComesFromAndGoes) {
+  const ox::DuctFan fan{{{0, 300}, {3, 0}}, 0.35, ox::kFanAlwaysOn, 0};
+  struct Case {
+    const char* what;
+    bool across, fanRuns, refused;
+    std::string from, to;
+  };
+  const Case cases[] = {
+      {"across circuits, the fan running", true, true, false, "from Front", "to Rear"},
+      {"in one circuit, the fan standing", false, false, false, "from Front", "to Rear"},
+      {"across circuits, the rear's name in both", true, true, false, "from Front", "to Rear (Water Circuit)"},
+      {"refused: unequal areas", false, true, true, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();  // a fresh document
+    auto& front = Add(c.across ? Oil() : Water(), "Front");
+    auto& rear = Add(Water(), "Rear");
+    rear.SetInDuctOf(Ref(c.across ? Oil() : Water(), front));
+    // The oil circuit solves (no mark of a failure); its cooler may be named as the rear.
+    if (!c.across) Add(Oil(), "Oil Cooler");
+    if (c.across && c.to != "to Rear") Add(Oil(), "Rear");
+    ox::DuctFan frontFan = fan;
+    if (!c.fanRuns) frontFan.mode = ox::kFanOff;
+    front.SetFan(frontFan);
+    rear.SetFan(fan);
+    if (c.refused) rear.SetMatrixWidth(0.6);
+    doc->Refresh();
+    ASSERT_EQ(rear.Stacked(), !c.refused);
+
+    oxtest::RecordingSurface surface;
+    doc->Draw(surface);
+    const std::vector<std::string> printed = surface.Printed();
+    auto count = [&printed](const std::string& text) { return std::count(printed.begin(), printed.end(), text); };
+    if (c.refused) {
+      for (const std::string& text : printed)
+        EXPECT_FALSE(text.rfind("from ", 0) == 0 || text.rfind("to ", 0) == 0) << text;
+    } else {
+      EXPECT_EQ(count(c.from), 1);
+      EXPECT_EQ(count(c.to), 1);
+      // The air between them: the front's outlet is the rear's inlet, labelled on both.
+      EXPECT_EQ(rear.TInSecondary(), front.StoredTOutSecondary());
+      EXPECT_EQ(count(ox::FormatNumber(front.StoredTOutSecondary(), "0.0") + " C"), 2);
+      for (const auto& call : surface.Of("Print"))
+        if (call.text == c.from || call.text == c.to) {
+          EXPECT_EQ(call.colour, ox::kBlue);
+        }
+    }
+    // One fan mark, the front's (the engines' circles are red).
+    std::vector<oxtest::DrawCall> marks;
+    for (const auto& circle : surface.Of("Circle"))
+      if (circle.colour != ox::kRed) marks.push_back(circle);
+    ASSERT_EQ(marks.size(), c.refused ? 2u : 1u);
+    EXPECT_EQ(front.FanOn(), c.fanRuns);
+    EXPECT_EQ(marks[0].colour, c.fanRuns ? ox::kBlue : ox::kGrey);
+
+    // Drawn on its own afterwards, an exchanger names nothing: the names last one drawing.
+    oxtest::RecordingSurface alone;
+    front.Draw(alone, 0, 0, 1000);
+    for (const std::string& text : alone.Printed()) EXPECT_NE(text, c.to);
+  }
 }
 
 }  // namespace

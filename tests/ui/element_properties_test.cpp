@@ -849,3 +849,146 @@ TEST_F(ElementProperties, TheFanIsPastedTickedAndStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// The small system with an oil circuit of its own: an engine block and an oil cooler of
+// the radiator's size with a fan (nodes 6 and 7).
+class DuctListTest : public ElementProperties {
+ protected:
+  void SetUp() override {
+    ElementProperties::SetUp();
+    ox::CCoolingSystem& doc = *ox::App().CurrentSystem;
+    ox::CEngineCircuit& oil = doc.Circuit("Oil Circuit");
+    oil.SetCoolantType(ox::kCoolantOil);
+    oil.HeatRejection = 15;
+    oil.MassFlowPrimary = 0.6;
+    oil.AirSpeed = doc.Environment().AirSpeedMax;
+    auto engine = std::make_unique<ox::CHeatSource>();
+    engine->SetIsEngine(true);
+    engine->SetName("Engine");
+    doc.AddHex("Oil Circuit", std::move(engine));
+    auto cooler = std::make_unique<ox::CDuctedHeatExchanger>();
+    cooler->SetName("Oil Cooler");
+    cooler->SetVKQFilenameCar("RAD");
+    cooler->SetMatrixWidth(0.5);
+    cooler->SetMatrixHeight(0.4);
+    cooler->SetModelVKQFilename("RAD");
+    cooler->SetModelAirSpeed(40);
+    cooler->SetModelAirTemperature(20);
+    cooler->SetModelPressureFrontBlanked(900);
+    cooler->SetModelPressureFront(700);
+    cooler->SetModelPressureBack(100);
+    cooler->SetFan(ox::DuctFan{{{0, 200}, {2, 0}}, 0.4, ox::kFanAlwaysOn, 0});
+    doc.AddHex("Oil Circuit", std::move(cooler));
+    doc.Build();
+  }
+  ox::CDuctedHeatExchanger& EditedRadiator() {
+    return *editor->EditSystem().Circuit("Water Circuit").Item(2).AsDucted();
+  }
+  QComboBox& List() { return Field<QComboBox>("cboInDuctOf"); }
+  bool DuctFieldsEnabled() {
+    const bool model = Text("txtVtun").isEnabled();
+    EXPECT_EQ(Field<QComboBox>("cboM1ModelVKQ").isEnabled(), model);
+    EXPECT_EQ(Field<QCheckBox>("chkFan").isEnabled(), model);
+    return model;
+  }
+};
+
+// The radiator put behind the oil cooler: the list holds its own duct and the cooler; the
+// model data and the fan are disabled with a note of whose duct it is in, the radiator's
+// own values still shown. Applied, it is one step, solved, and undone as one.
+TEST_F(DuctListTest, ChoosingAFrontDisablesTheDuctFieldsAndStoresTheReference) {
+  window->History().setClean();
+  Open();
+  editor->SelectNode(4);
+  auto& list = List();
+  ASSERT_EQ(list.count(), 2);
+  EXPECT_EQ(list.itemText(0).toStdString(), "(own duct)");
+  EXPECT_EQ(list.itemText(1).toStdString(), "Oil Cooler (Oil Circuit)");
+  EXPECT_EQ(list.currentIndex(), 0);
+  auto& note = Field<QLabel>("lblDuctOf");
+  EXPECT_TRUE(note.isHidden());
+  EXPECT_TRUE(DuctFieldsEnabled());
+
+  list.setCurrentIndex(1);
+  EXPECT_FALSE(note.isHidden());
+  EXPECT_EQ(note.text().toStdString(), "Uses the duct of Oil Cooler: its model data and fan");
+  EXPECT_FALSE(DuctFieldsEnabled());
+  EXPECT_TRUE(Text("txtAngle").isEnabled());  // the car matrix is its own
+  EXPECT_TRUE(Field<QComboBox>("cboM1CarVKQ").isEnabled());
+  EXPECT_EQ(Text("txtVtun").text().toStdString(), "40");
+
+  editor->SelectNode(7);  // the cooler's own page: its duct, its fan
+  EXPECT_EQ(List().currentIndex(), 0);
+  EXPECT_EQ(List().itemText(1).toStdString(), "Radiator (Water Circuit)");
+  EXPECT_TRUE(DuctFieldsEnabled());
+  EXPECT_TRUE(Field<QCheckBox>("chkFan").isChecked());
+  EXPECT_EQ(EditedRadiator().InDuctOf(), "Oil Circuit:Duct 1");
+  EXPECT_EQ(EditedRadiator().ModelAirSpeed(), 40);
+
+  Button("cmdApply").click();
+  EXPECT_EQ(answers.warnings, 0) << answers.report;
+  EXPECT_EQ(window->History().count(), 1);
+  auto& radiator = dynamic_cast<ox::CDuctedHeatExchanger&>(CurrentWater().Item(2));
+  EXPECT_EQ(radiator.InDuctOf(), "Oil Circuit:Duct 1");
+  EXPECT_TRUE(radiator.Stacked());
+  EXPECT_TRUE(ox::ResultsAvailable());
+  Menu("mnuEUndo")->trigger();
+  EXPECT_EQ(dynamic_cast<ox::CDuctedHeatExchanger&>(CurrentWater().Item(2)).InDuctOf(), "");
+  EXPECT_TRUE(Fake().messages.empty()) << Fake().messages.front().text;
+}
+
+// A radiator already in a duct, of the cooler or of an exchanger the file does not hold:
+// its page shows that entry, and visiting every page and pressing OK writes the file's
+// bytes again, with no step.
+TEST_F(DuctListTest, AStoredReferenceIsShownAndKeptWhenNothingIsEdited) {
+  auto& radiator = dynamic_cast<ox::CDuctedHeatExchanger&>(CurrentWater().Item(2));
+  const struct {
+    std::string ref, shown, note;
+  } cases[] = {
+      {"Oil Circuit:Duct 1", "Oil Cooler (Oil Circuit)", "Uses the duct of Oil Cooler: its model data and fan"},
+      {"Oil Circuit:Gone", "Oil Circuit:Gone (missing)",
+       "Uses the duct of Oil Circuit:Gone (missing): its model data and fan"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ref);
+    radiator.SetInDuctOf(c.ref);
+    ox::App().CurrentSystem->Build();
+    window->History().clear();
+    const std::string before = Written(*ox::App().CurrentSystem, "before.csy");
+    Open();
+    for (int node = 1; editor->TreeNode(node); ++node) {
+      editor->SelectNode(node);
+      if (node != 4) continue;
+      EXPECT_EQ(List().currentText().toStdString(), c.shown);
+      EXPECT_EQ(List().count(), 2 + (c.shown.find("(missing)") != std::string::npos));
+      EXPECT_EQ(Field<QLabel>("lblDuctOf").text().toStdString(), c.note);
+      EXPECT_FALSE(DuctFieldsEnabled());
+    }
+    Button("cmdOk").click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(window->History().count(), 0);
+    EXPECT_EQ(Written(*ox::App().CurrentSystem, "after.csy"), before);
+    editor.reset();
+  }
+}
+
+// A front whose matrix area differs from the radiator's: Apply names both in the
+// validation report, and No applies nothing.
+TEST_F(DuctListTest, UnequalAreasAreReportedByValidation) {
+  Open();
+  editor->SelectNode(7);
+  Type("txtWidth", "600");
+  editor->SelectNode(4);
+  List().setCurrentIndex(1);
+  Button("cmdApply").click();
+  EXPECT_EQ(answers.warnings, 1);
+  EXPECT_NE(answers.report.find("\"Radiator\" (Water Circuit) and \"Oil Cooler\" (Oil Circuit) share one duct, so "
+                                "their matrix areas must be equal"),
+            std::string::npos)
+      << answers.report;
+  EXPECT_EQ(dynamic_cast<ox::CDuctedHeatExchanger&>(CurrentWater().Item(2)).InDuctOf(), "");
+}
+
+}  // namespace
