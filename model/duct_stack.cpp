@@ -76,14 +76,22 @@ Lines ReadLines(const std::vector<std::unique_ptr<CDocumentItem>>& items) {
 std::string CCoolingSystem::StackProblems() {
   Lines lines = ReadLines(items_);
   std::vector<std::string>& problems = lines.problems;
+  // The problems are told in the document's order (of the circuits, and of the exchangers
+  // in them), whatever the exchangers' places in memory.
   std::map<CDuctedHeatExchanger*, Member> memberOf;
-  for (const Member& m : lines.members) memberOf[m.duct] = m;
+  std::map<const CDuctedHeatExchanger*, std::size_t> indexOf;
+  std::map<const CEngineCircuit*, std::size_t> circuitIndex;
+  for (const Member& m : lines.members) {
+    memberOf[m.duct] = m;
+    indexOf.emplace(m.duct, indexOf.size());
+    circuitIndex.emplace(m.circuit, circuitIndex.size());
+  }
 
-  std::map<CDuctedHeatExchanger*, std::vector<Member>> rearsOf;
+  std::map<std::size_t, std::vector<Member>> rearsOf;  // by the front's index
   for (const Member& m : lines.members) {
     auto front = lines.frontOf.find(m.duct);
     if (front == lines.frontOf.end()) continue;
-    rearsOf[front->second.duct].push_back(m);
+    rearsOf[indexOf[front->second.duct]].push_back(m);
     const double a = m.duct->MatrixArea(), b = front->second.duct->MatrixArea();
     if (std::isfinite(a) && std::isfinite(b) && std::fabs(a - b) > 1e-9 * std::max(std::fabs(a), std::fabs(b)))
       problems.push_back(NameOf(m) + " and " + NameOf(front->second) +
@@ -95,7 +103,7 @@ std::string CCoolingSystem::StackProblems() {
     std::string names;
     for (std::size_t i = 0; i < rears.size(); ++i)
       names += (i == 0 ? "" : i + 1 == rears.size() ? " and " : ", ") + NameOf(rears[i]);
-    problems.push_back(names + " are all in the duct of " + NameOf(memberOf[front]) +
+    problems.push_back(names + " are all in the duct of " + NameOf(lines.members[front]) +
                        ": a duct holds one line of exchangers, one behind the other");
   }
   // A line that comes back on itself has no front.
@@ -120,23 +128,31 @@ std::string CCoolingSystem::StackProblems() {
   }
   // The circuit in front is solved first at every point: two circuits cannot each be in
   // front of the other.
-  std::map<std::pair<CEngineCircuit*, CEngineCircuit*>, std::pair<Member, Member>> crossings;
-  for (const auto& [rear, front] : lines.frontOf)
-    if (front.circuit != memberOf[rear].circuit)
-      crossings.emplace(std::make_pair(memberOf[rear].circuit, front.circuit), std::make_pair(memberOf[rear], front));
+  // Crossings by the indices of the rear's and the front's circuits.
+  std::map<std::pair<std::size_t, std::size_t>, std::pair<Member, Member>> crossings;
+  for (const Member& rear : lines.members) {
+    auto front = lines.frontOf.find(rear.duct);
+    if (front == lines.frontOf.end() || front->second.circuit == rear.circuit) continue;
+    crossings.emplace(std::make_pair(circuitIndex[rear.circuit], circuitIndex[front->second.circuit]),
+                      std::make_pair(rear, front->second));
+  }
   for (const auto& [circuits, pair] : crossings) {
     auto back = crossings.find({circuits.second, circuits.first});
     if (back == crossings.end() || circuits.first > circuits.second) continue;
-    problems.push_back(circuits.first->Name() + " and " + circuits.second->Name() +
+    problems.push_back(pair.first.circuit->Name() + " and " + pair.second.circuit->Name() +
                        " would depend on each other: " + NameOf(pair.first) + " is in the duct of " +
                        NameOf(pair.second) + ", and " + NameOf(back->second.first) + " in the duct of " +
                        NameOf(back->second.second));
   }
-  std::map<CEngineCircuit*, std::set<CEngineCircuit*>> upstreams;
-  for (const auto& [circuits, pair] : crossings) upstreams[circuits.first].insert(circuits.second);
+  std::map<std::size_t, std::set<std::size_t>> upstreams;
+  std::map<std::size_t, const CEngineCircuit*> circuitAt;
+  for (const auto& [circuits, pair] : crossings) {
+    upstreams[circuits.first].insert(circuits.second);
+    circuitAt[circuits.first] = pair.first.circuit;
+  }
   for (const auto& [circuit, fronts] : upstreams)
     if (fronts.size() > 1)
-      problems.push_back(circuit->Name() + " has exchangers in the ducts of more than one other circuit");
+      problems.push_back(circuitAt[circuit]->Name() + " has exchangers in the ducts of more than one other circuit");
 
   std::string text;
   for (const std::string& p : problems) text += p + kCrLf;

@@ -155,7 +155,9 @@ TEST_F(DuctStackTest, ACrossCircuitLineInBothOrders) {
         const double mass = frontVelocity[i][j] * massPerVelocity;
         const double rearAirIn = rearAirOut[i][j] - rearHeat[i][j] / (ox::Options().CpAir * mass);
         EXPECT_NEAR(rearAirIn, frontAirOut[i][j], 1e-6 * frontAirOut[i][j]);
-        if (j > 0) EXPECT_GT(rearAirIn, 20.5);
+        if (j > 0) {
+          EXPECT_GT(rearAirIn, 20.5);
+        }
       }
   }
 }
