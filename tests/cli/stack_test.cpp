@@ -97,4 +97,38 @@ TEST(CliStack, ValidateNamesWhatIsWrongWithALine) {
   }
 }
 
+// study varies where the radiator sits: in a duct of its own (0) or behind the oil cooler
+// (1, the only other ducted exchanger); --list shows the place only where one is set.
+TEST(CliStack, AStudyComparesTheRadiatorWithAndWithoutTheStack) {
+  const auto list = oxtest::RunCli({"study", kRoadCar, "--data-path", kData, "--list"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find("\nWater Circuit/Radiator/InDuctOf = 1\n"), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find("Oil Cooler/InDuctOf"), std::string::npos) << list.out;
+
+  const auto run = oxtest::RunCli({"study", kRoadCar, "--data-path", kData, "--vary",
+                                   "Water Circuit/Radiator/InDuctOf=0:1:1", "--output", "Water Circuit/hottest_coolant",
+                                   "--output", "Water Circuit/hottest_coolant@Traffic", "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json study = json::parse(run.out);
+  ASSERT_EQ(study["variants"].size(), 2u);
+  const json& own = study["variants"][0];
+  const json& stacked = study["variants"][1];
+  EXPECT_EQ(own["failed"], false);
+  EXPECT_EQ(stacked["failed"], false);
+  // At top speed the stacked radiator breathes the oil cooler's warmed air and runs
+  // hotter; in traffic it runs cooler, as the fans are those of the oil cooler's duct.
+  const std::string design = "Water Circuit/hottest_coolant", traffic = design + "@Traffic";
+  EXPECT_GT(stacked["outputs"][design].get<double>(), own["outputs"][design].get<double>());
+  EXPECT_LT(stacked["outputs"][traffic].get<double>(), own["outputs"][traffic].get<double>());
+
+  // A number beyond the candidates is no variant: it has no solution.
+  const auto beyond = oxtest::RunCli({"study", kRoadCar, "--data-path", kData, "--vary",
+                                      "Water Circuit/Radiator/InDuctOf=1:2:1", "--output",
+                                      "Water Circuit/hottest_coolant", "--json"});
+  ASSERT_EQ(beyond.status, 0) << beyond.err;
+  const json far = json::parse(beyond.out);
+  EXPECT_EQ(far["variants"][0]["failed"], false);
+  EXPECT_EQ(far["variants"][1]["failed"], true);
+}
+
 }  // namespace
