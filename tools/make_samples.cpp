@@ -20,6 +20,7 @@
 
 #include "app/options.h"
 #include "app/settings.h"
+#include "model/channel.h"
 #include "model/cooling_system.h"
 #include "model/ducted_heat_exchanger.h"
 #include "model/engine_circuit.h"
@@ -285,7 +286,14 @@ std::unique_ptr<ox::CCoolingSystem> RoadCar() {
   water.HeatRejection = 78;
   water.AirSpeed = env.AirSpeedMax;
   water.CoolantLimit = 115;
-  doc->AddHex(kWater, EngineBlock("Engine", "Engine block and head"));
+  // The engine outlets' ranges span the sweep from standing still (the default 80 to 120
+  // deg C would clip both ends).
+  auto waterEngine = EngineBlock("Engine", "Engine block and head");
+  ox::CChannel& waterOut = waterEngine->Channels()->Item("TOutPrimary");
+  waterOut.Min = 60;
+  waterOut.Max = 150;
+  waterOut.ContourStep = 5;
+  doc->AddHex(kWater, std::move(waterEngine));
   auto radiator = Duct("Radiator", "Front radiator, 700 x 450 mm, behind the oil cooler in the grille duct",
                        "water-radiator", width, height, 0, grille);
   radiator->SetInDuctOf(std::string(kOil) + ":Duct 1");
@@ -298,7 +306,12 @@ std::unique_ptr<ox::CCoolingSystem> RoadCar() {
   oil.HeatRejection = 14;
   oil.AirSpeed = env.AirSpeedMax;
   oil.CoolantLimit = 140;
-  doc->AddHex(kOil, EngineBlock("Engine", "Engine bearings, pistons and valve train"));
+  auto oilEngine = EngineBlock("Engine", "Engine bearings, pistons and valve train");
+  ox::CChannel& oilOut = oilEngine->Channels()->Item("TOutPrimary");
+  oilOut.Min = 70;
+  oilOut.Max = 140;
+  oilOut.ContourStep = 5;
+  doc->AddHex(kOil, std::move(oilEngine));
   auto cooler = Duct("Oil Cooler",
                      "Condenser-style oil cooler, 700 x 450 mm, in front of the radiator; the duct's fans behind",
                      "condenser", width, height, 0, grille);
