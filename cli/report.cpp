@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <ostream>
 #include <optional>
 #include <random>
@@ -71,6 +72,47 @@ std::vector<const CEngineCircuit*> Circuits(const CCoolingSystem& doc) {
   for (const auto& item : doc.Items())
     if (const auto* circuit = dynamic_cast<const CEngineCircuit*>(item.get())) circuits.push_back(circuit);
   return circuits;
+}
+
+// Where a ducted exchanger stands in a line of exchangers sharing one duct: the exchanger
+// it sits behind as the file names it ("<circuit key>:<element key>"; "" at the head of a
+// line), that one's name, and the names of those directly behind it. Exchangers with a
+// duct of their own are not in the map.
+struct StackPlace {
+  std::string inDuctOf;
+  std::string front;               // "Oil Cooler (Oil Circuit)"; the reference where it names nothing
+  std::vector<std::string> behind;  // likewise
+};
+
+std::string NameInCircuit(const CElement& element, const CEngineCircuit& circuit) {
+  return element.Name() + " (" + circuit.Name() + ")";
+}
+
+std::map<const CElement*, StackPlace> StackPlaces(const CCoolingSystem& doc) {
+  std::map<const CElement*, StackPlace> places;
+  const std::vector<const CEngineCircuit*> circuits = Circuits(doc);
+  for (const CEngineCircuit* circuit : circuits)
+    for (const auto& element : circuit->Elements()) {
+      const auto* rear = dynamic_cast<const CDuctedHeatExchanger*>(element.get());
+      if (!rear || rear->InDuctOf().empty()) continue;
+      StackPlace& place = places[rear];
+      place.inDuctOf = rear->InDuctOf();
+      place.front = place.inDuctOf;
+      // "<circuit key>:<element key>": the circuit whose key and a colon begin it.
+      for (const CEngineCircuit* other : circuits) {
+        const std::string prefix = other->Key() + ":";
+        if (place.inDuctOf.compare(0, prefix.size(), prefix) != 0) continue;
+        const CElement* front = nullptr;
+        for (const auto& candidate : other->Elements())
+          if (candidate->Key() == place.inDuctOf.substr(prefix.size())) front = candidate.get();
+        if (!front) continue;
+        place.front = NameInCircuit(*front, *other);
+        if (dynamic_cast<const CDuctedHeatExchanger*>(front) && front != rear)
+          places[front].behind.push_back(NameInCircuit(*rear, *circuit));
+        break;
+      }
+    }
+  return places;
 }
 
 // The bottom of the speed range; none when it is too large to calculate (validation says
@@ -490,6 +532,7 @@ void WriteJsonReport(std::ostream& out, const RunRecord& run, CCoolingSystem& do
   root["environment"] = std::move(environment);
 
   Json circuits = Json::array();
+  const std::map<const CElement*, StackPlace> stacks = StackPlaces(doc);
   int circuitIndex = 0;
   for (const CEngineCircuit* circuit : Circuits(doc)) {
     ++circuitIndex;
@@ -548,6 +591,13 @@ void WriteJsonReport(std::ostream& out, const RunRecord& run, CCoolingSystem& do
         e["fan_power"] = duct->FanPower();
         e["range_fan_on"] = FanOnArray(*duct->Fan(), doc, circuitIndex, writer);
       }
+      // An exchanger in a line sharing one duct: the one in front of it (null at the head
+      // of the line) and the air it receives at the design point.
+      if (const auto place = stacks.find(element.get()); place != stacks.end()) {
+        const auto* duct = dynamic_cast<const CDuctedHeatExchanger*>(element.get());
+        e["in_duct_of"] = place->second.inDuctOf.empty() ? Json() : Json(place->second.inDuctOf);
+        e["t_in_air"] = duct->TInSecondary();
+      }
       AddChannels(e, *element);
       elements.push_back(std::move(e));
     }
@@ -575,6 +625,7 @@ std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {
         << " to 100 % in " << env->RangeHeatSteps << " steps\n";
   }
 
+  const std::map<const CElement*, StackPlace> stacks = StackPlaces(doc);
   int index = 0;
   for (const CEngineCircuit* circuit : Circuits(doc)) {
     ++index;
@@ -592,6 +643,10 @@ std::string ReadableReport(const RunRecord& run, CCoolingSystem& doc) {
     for (const auto& element : circuit->Elements()) {
       ++position;
       out << "  " << position << "  " << element->Name() << " (" << TypeLabel(*element) << ")\n";
+      if (const auto place = stacks.find(element.get()); place != stacks.end()) {
+        if (!place->second.inDuctOf.empty()) out << "       In the duct of: " << place->second.front << "\n";
+        if (!place->second.behind.empty()) out << "       Behind it in its duct: " << Joined(place->second.behind) << "\n";
+      }
       for (const Quantity& q : ElementResults(*element))
         out << "       " << PadRight(q.name, 20) << PadLeft(Fixed(q.value), 10) << "  " << q.units << "\n";
     }

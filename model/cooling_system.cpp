@@ -163,7 +163,7 @@ std::string CCoolingSystem::GetFirstKey() {
 
 void CCoolingSystem::Build() {
   CEnvironment& environment = Environment();
-  LinkStacks();
+  if (!reading_) LinkStacks();
   for (auto& item : items_)
     if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) {
       circuit->TInAir = environment.AirTemperature;
@@ -543,6 +543,11 @@ void CCoolingSystem::ReadData(const std::string& fileName) {
       Platform().MessageBox("Cannot load cooling system: " + fileName +
                                 " since file version does not match required version: " + kVersion,
                             MsgIcon::None, MsgButtons::OK);
+    reading_ = true;
+    struct ReadingEnds {
+      bool& flag;
+      ~ReadingEnds() { flag = false; }
+    } readingEnds{reading_};
     for (int n = 1;; ++n) {
       const std::string name = store.GetText("SYSTEM:ELEMENT NAME " + std::to_string(n), kEndOfFile);
       if (name == kEndOfFile) break;
@@ -568,6 +573,9 @@ void CCoolingSystem::ReadData(const std::string& fileName) {
                   "\".");
       AddItem(key, std::move(item));
     }
+    reading_ = false;
+    // The stacks, now that every exchanger they name is there (AddItem built the rest).
+    if (!items_.empty()) Build();
   } catch (...) {
     PassOnFromDocument("CCoolingSystem.ReadData");
   }

@@ -172,6 +172,9 @@ class CCoolingSystem {
   std::vector<std::string> designFailures_;  // [circuit 0..2], see DesignPointFailure
   std::vector<CircuitLimits> limits_;          // [circuit 0..2], see Limits
   std::vector<OperatingPointResult> operatingResults_;
+  // While ReadData adds the items one by one, the stacks are linked only once all of them
+  // are there: a line naming a circuit not read yet is not refused on the way.
+  bool reading_ = false;
 };
 
 }  // namespace ox

@@ -162,7 +162,8 @@ void CEngineCircuit::Build() {
     element->SetMassFlowPrimary(MassFlowPrimary);
     element->SetCoolantTypePrimary(coolantType_);
     if (auto* duct = element->AsDucted()) {
-      duct->SetTInSecondary(TInAir);
+      // A stacked exchanger's air is the front's outlet air (FeedStacks).
+      if (duct->InDuctOf().empty() || (stacksLinked_ && !duct->Stacked())) duct->SetTInSecondary(TInAir);
       duct->SetAirSpeed(AirSpeed);
     }
     if (AsEngineBlock(element.get())) ++engines;
@@ -245,12 +246,14 @@ void CEngineCircuit::Refresh() {
 void CEngineCircuit::SetStacks(std::vector<StackFeed> feeds, std::unique_ptr<CEngineCircuit> upstream) {
   stacks_ = std::move(feeds);
   upstream_ = std::move(upstream);
+  stacksLinked_ = true;
   stackHeatBase_ = HeatRejection;
   upstreamHeatBase_ = upstream_ ? upstream_->HeatRejection : 0;
 }
 
 void CEngineCircuit::CopyStacksTo(CEngineCircuit& copy) const {
   copy.stacks_ = stacks_;
+  copy.stacksLinked_ = stacksLinked_;
   copy.upstream_ = upstream_ ? upstream_->CopyForSweep() : nullptr;
   copy.stackHeatBase_ = stackHeatBase_;
   copy.upstreamHeatBase_ = upstreamHeatBase_;

@@ -150,6 +150,9 @@ class CEngineCircuit : public CDocumentItem {
   std::vector<StackFeed> stacks_;
   std::unique_ptr<CEngineCircuit> upstream_;
   double stackHeatBase_ = 0, upstreamHeatBase_ = 0;  // both heat rejections when linked
+  // Whether SetStacks has run: until then (a circuit being read) an exchanger that names a
+  // duct to sit in keeps its air inlet temperature as read, the front's at the last solve.
+  bool stacksLinked_ = false;
 };
 
 }  // namespace ox

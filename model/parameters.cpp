@@ -68,7 +68,47 @@ void FanSlots(std::vector<Slot>& slots, const std::string& prefix, CDuctedHeatEx
   }
 }
 
-void ElementSlots(std::vector<Slot>& slots, const std::string& prefix, CElement& element) {
+// An exchanger that can sit in another's duct, and the reference that names it there.
+struct Front {
+  CDuctedHeatExchanger* duct;
+  std::string ref;  // "<circuit key>:<element key>", as InDuctOf holds it
+};
+
+// "In the duct of" as a number: 0 for a duct of its own, k for the k-th of the exchangers
+// it can sit behind, every other ducted exchanger of the document in the document's order
+// (circuits as listed, each circuit's exchangers in loop order). Listed for an exchanger
+// that sits in another's duct, so that files without stacks list what they always did;
+// found by its path for any ducted exchanger with somewhere to go. A reference that names
+// none of them reads as NaN. Validation and SolveVariant refuse a line the choice breaks.
+void InDuctOfSlot(std::vector<Slot>& slots, const std::string& prefix, CDuctedHeatExchanger& duct,
+                  const std::vector<Front>& all) {
+  std::vector<std::string> fronts;
+  for (const Front& front : all)
+    if (front.duct != &duct) fronts.push_back(front.ref);
+  if (fronts.empty()) return;
+  CDuctedHeatExchanger* d = &duct;
+  const std::string path = prefix + "InDuctOf";
+  Slot slot{path, "",
+            [d, fronts] {
+              if (d->InDuctOf().empty()) return 0.0;
+              for (std::size_t k = 0; k < fronts.size(); ++k)
+                if (fronts[k] == d->InDuctOf()) return double(k + 1);
+              return double(NAN);
+            },
+            [d, fronts, path](double v) {
+              const double k = std::nearbyint(v);
+              if (!(k >= 0 && k <= double(fronts.size())))
+                throw OxError(err::InvalidArgument, kSource,
+                              path + " must be 0 (a duct of its own) to " + std::to_string(fronts.size()) +
+                                  " (the exchangers it can sit behind)");
+              d->SetInDuctOf(k == 0 ? std::string() : fronts[static_cast<std::size_t>(k) - 1]);
+            }};
+  slot.listed = !duct.InDuctOf().empty();
+  slots.push_back(std::move(slot));
+}
+
+void ElementSlots(std::vector<Slot>& slots, const std::string& prefix, CElement& element,
+                  const std::vector<Front>& fronts) {
   if (auto* source = dynamic_cast<CHeatSource*>(&element)) {
     // An engine block's heat is its circuit's, shared among the blocks at every build.
     if (!source->IsEngine())
@@ -85,6 +125,7 @@ void ElementSlots(std::vector<Slot>& slots, const std::string& prefix, CElement&
            &D::SetModelPressureFrontBlanked);
     Member(slots, prefix, *duct, "ModelPressureBack", "Pa", &D::ModelPressureBack, &D::SetModelPressureBack);
     if (duct->Fan()) FanSlots(slots, prefix, *duct);
+    InDuctOfSlot(slots, prefix, *duct, fronts);
   } else if (auto* cooler = dynamic_cast<CIntercooledHeatExchanger*>(&element)) {
     using I = CIntercooledHeatExchanger;
     Member(slots, prefix, *cooler, "MatrixWidth", "m", &I::MatrixWidth, &I::SetMatrixWidth);
@@ -96,6 +137,11 @@ void ElementSlots(std::vector<Slot>& slots, const std::string& prefix, CElement&
 
 std::vector<Slot> Slots(CCoolingSystem& doc) {
   std::vector<Slot> slots;
+  std::vector<Front> fronts;
+  for (const auto& item : doc.Items())
+    if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get()))
+      for (const auto& element : circuit->Elements())
+        if (auto* duct = element->AsDucted()) fronts.push_back({duct, circuit->Key() + ":" + element->Key()});
   for (const auto& item : doc.Items()) {
     if (auto* env = dynamic_cast<CEnvironment*>(item.get())) {
       const std::string prefix = EscapePathPart(env->Name()) + "/";
@@ -126,7 +172,7 @@ std::vector<Slot> Slots(CCoolingSystem& doc) {
       for (const auto& element : circuit->Elements()) ++names[element->Name()];
       for (const auto& element : circuit->Elements()) {
         const std::string& name = names[element->Name()] == 1 ? element->Name() : element->Key();
-        ElementSlots(slots, prefix + EscapePathPart(name) + "/", *element);
+        ElementSlots(slots, prefix + EscapePathPart(name) + "/", *element, fronts);
       }
       if (!limit) {
         limitSlot.listed = false;

@@ -14,6 +14,12 @@
 // Elements are named by their names; where two elements of a circuit share a name, by
 // their keys ("Duct 2") instead.
 //
+// A ducted exchanger's "InDuctOf" says whose duct it sits in as a number: 0 its own, k the
+// k-th of the other ducted exchangers of the document, counted in the document's order
+// (circuits as listed, each circuit's elements in loop order). It is listed only for an
+// exchanger that sits in another's duct, and found by its path for any ducted exchanger
+// when the document has another.
+//
 // Goal seek and studies set these and solve the document again.
 #include <string>
 #include <vector>

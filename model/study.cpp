@@ -317,7 +317,9 @@ VariantResult SolveVariant(const CCoolingSystem& original, const std::vector<std
   try {
     // A value the document cannot take (a step count beyond 16 bits) fails its variant.
     for (std::size_t i = 0; i < parameters.size(); ++i) SetParameter(*doc, parameters[i], values[i]);
-    result.failed = !doc->Refresh();
+    // A line of exchangers that validation refuses is not linked: solved, every exchanger
+    // would have a duct of its own, which is not the variant asked for.
+    result.failed = !doc->StackProblems().empty() || !doc->Refresh();
   } catch (const std::exception&) {
     result.failed = true;
   }

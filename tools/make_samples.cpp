@@ -20,6 +20,7 @@
 
 #include "app/options.h"
 #include "app/settings.h"
+#include "model/channel.h"
 #include "model/cooling_system.h"
 #include "model/ducted_heat_exchanger.h"
 #include "model/engine_circuit.h"
@@ -130,6 +131,14 @@ std::vector<MatrixDesign> Matrices() {
          return 1.0 / (1.0 / (10.0 * std::pow(secondary, 0.8)) + 1.0 / (14.0 * std::pow(primary, 0.8)));
        },
        [](double secondary) { return LossCoefficient(4.0, 3.0, secondary); }},
+      {"condenser",
+       "Condenser-style oil cooler: a thin full-face core, 16 mm deep, flat multiport tubes and louvred "
+       "fins, built like an air-conditioning condenser; the oil's film in the small tubes limits it. Rows: "
+       "air face velocity at 1.225 kg/m3 [m/s]; columns: oil mass flow [kg/s]; values: heat transfer "
+       "coefficient [kW/C.m2 of face area]. Pressure drop: loss coefficient K at each face velocity.",
+       kFaceVelocities, kCoolantFlows,
+       [](double v, double m) { return AirCooledCoefficient(1.2, 0.8, v, m); },
+       [](double v) { return LossCoefficient(2.0, 4.0, v); }},
       {"tunnel-model",
        "Wind-tunnel model matrix: the core fitted to the duct models when their pressures were measured. "
        "Rows: air face velocity at 1.225 kg/m3 [m/s]; columns: coolant mass flow [kg/s]; values: heat "
@@ -247,6 +256,77 @@ std::unique_ptr<ox::CCoolingSystem> Minimal() {
   return doc;
 }
 
+// A road car's front end: the oil circuit's full-face oil cooler sits where a condenser
+// sits, in front of the water radiator in one duct, and the duct's fan runs below 15 m/s
+// so that the car cools crawling in traffic and standing still. The sweep starts at 0 m/s.
+std::unique_ptr<ox::CCoolingSystem> RoadCar() {
+  auto doc = ox::CCoolingSystem::MakeDefault();
+  ox::CEnvironment& env = doc->Environment();
+  env.Description = "Road car on a hot day: 35 deg C air, 50 m/s (180 km/h) top speed, from standing still";
+  env.AirTemperature = 35;
+  env.AirSpeedMax = 50;
+  env.AirSpeedMinPC = 0;  // standing still in traffic
+  env.RangeSpeedSteps = 10;
+  env.HeatRejectionMinPC = 50;
+  env.RangeHeatSteps = 5;
+  env.OperatingPoints = {
+      {"Traffic", 3, 40, 35},
+      {"Motorway", 36, 60, 35},
+      {"Top speed", 50, 100, 35},
+  };
+
+  // Both cores cover the whole 700 x 450 mm opening behind the grille.
+  const double width = 0.70, height = 0.45;
+  const DuctModel grille{900, 700, 100};
+
+  ox::CEngineCircuit& water = doc->Circuit(kWater);
+  water.SetDescription("Engine water: 78 kW at full power, 2 kg/s, the radiator behind the oil cooler");
+  water.SetCoolantType(ox::kCoolantWater);
+  water.MassFlowPrimary = 2.0;
+  water.HeatRejection = 78;
+  water.AirSpeed = env.AirSpeedMax;
+  water.CoolantLimit = 115;
+  // The engine outlets' ranges span the sweep from standing still (the default 80 to 120
+  // deg C would clip both ends).
+  auto waterEngine = EngineBlock("Engine", "Engine block and head");
+  ox::CChannel& waterOut = waterEngine->Channels()->Item("TOutPrimary");
+  waterOut.Min = 60;
+  waterOut.Max = 150;
+  waterOut.ContourStep = 5;
+  doc->AddHex(kWater, std::move(waterEngine));
+  auto radiator = Duct("Radiator", "Front radiator, 700 x 450 mm, behind the oil cooler in the grille duct",
+                       "water-radiator", width, height, 0, grille);
+  radiator->SetInDuctOf(std::string(kOil) + ":Duct 1");
+  doc->AddHex(kWater, std::move(radiator));
+
+  ox::CEngineCircuit& oil = doc->Circuit(kOil);
+  oil.SetDescription("Engine oil: 14 kW at full power, 0.8 kg/s, through the full-face oil cooler in front");
+  oil.SetCoolantType(ox::kCoolantOil);
+  oil.MassFlowPrimary = 0.8;
+  oil.HeatRejection = 14;
+  oil.AirSpeed = env.AirSpeedMax;
+  oil.CoolantLimit = 140;
+  auto oilEngine = EngineBlock("Engine", "Engine bearings, pistons and valve train");
+  ox::CChannel& oilOut = oilEngine->Channels()->Item("TOutPrimary");
+  oilOut.Min = 70;
+  oilOut.Max = 140;
+  oilOut.ContourStep = 5;
+  doc->AddHex(kOil, std::move(oilEngine));
+  auto cooler = Duct("Oil Cooler",
+                     "Condenser-style oil cooler, 700 x 450 mm, in front of the radiator; the duct's fans behind",
+                     "condenser", width, height, 0, grille);
+  // Two electric fans behind the radiator: their curve at 1.2 kg/m3, from shut-off to
+  // free delivery.
+  ox::DuctFan fan;
+  fan.curve = {{0, 300}, {0.5, 280}, {1.0, 250}, {1.5, 205}, {2.0, 150}, {2.5, 80}, {3.0, 0}};
+  fan.efficiency = 0.35;
+  fan.mode = ox::kFanBelowSpeed;
+  fan.switchSpeed = 15;
+  cooler->SetFan(fan);
+  doc->AddHex(kOil, std::move(cooler));
+  return doc;
+}
+
 // --- Checking ------------------------------------------------------------------------
 
 // Records everything the model shows, so a sample that is not clean is noticed.
@@ -321,7 +401,7 @@ int main(int argc, char** argv) {
       std::string name;
       std::unique_ptr<ox::CCoolingSystem> (*make)();
     };
-    const std::vector<Example> examples = {{"race-car", RaceCar}, {"minimal", Minimal}};
+    const std::vector<Example> examples = {{"race-car", RaceCar}, {"minimal", Minimal}, {"road-car", RoadCar}};
     bool ok = true;
     for (const Example& example : examples) {
       RecordingPlatform platform;

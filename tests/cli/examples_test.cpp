@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,19 @@ TEST_P(BundledExample, SolvesCleanlyAndIsPhysicallySane) {
   EXPECT_GE(speeds, 4u);
   EXPECT_GE(heats, 3u);
 
+  // The exchangers by "<circuit key>:<element key>", for the air a stacked one receives,
+  // and the speed rows between which a duct fan switches (a fan's effect is a step, not a
+  // slope).
+  std::map<std::string, const json*> ducts;
+  std::vector<bool> fanSwitches(speeds, false);
+  for (const json& circuit : j["circuits"])
+    for (const json& element : circuit["elements"]) {
+      ducts[circuit["key"].get<std::string>() + ":" + element["key"].get<std::string>()] = &element;
+      if (element.contains("range_fan_on"))
+        for (std::size_t i = 1; i < speeds; ++i)
+          if (element["range_fan_on"][i] != element["range_fan_on"][i - 1]) fanSwitches[i] = true;
+    }
+
   int circuitsWithElements = 0;
   for (const json& circuit : j["circuits"]) {
     const json& elements = circuit["elements"];
@@ -88,13 +102,26 @@ TEST_P(BundledExample, SolvesCleanlyAndIsPhysicallySane) {
         ++exchangers;
         heatOut += Num(r["HeatExchanged"]);
         EXPECT_LT(out, in) << "coolant must cool down through a radiator";
-        EXPECT_GT(out, airTemperature);
-        EXPECT_EQ(Num(r["TInSecondary"]), airTemperature);
-        EXPECT_GT(Num(r["TOutSecondary"]), airTemperature);
+        // Ambient air, or behind another exchanger in its duct that one's outlet air.
+        double airIn = airTemperature;
+        if (element.contains("in_duct_of") && !element["in_duct_of"].is_null()) {
+          const std::string front = element["in_duct_of"];
+          ASSERT_TRUE(ducts.count(front)) << front;
+          airIn = Num((*ducts[front])["results"]["TOutSecondary"]);
+          EXPECT_GT(airIn, airTemperature) << "the exchanger in front warms the air";
+          EXPECT_EQ(Num(r["MassFlowSecondary"]), Num((*ducts[front])["results"]["MassFlowSecondary"]));
+        }
+        EXPECT_EQ(Num(r["TInSecondary"]), airIn);
+        if (element.contains("in_duct_of")) {
+          EXPECT_EQ(Num(element["t_in_air"]), airIn);
+        }
+        EXPECT_GT(out, airIn);
+        EXPECT_GT(Num(r["TOutSecondary"]), airIn);
         EXPECT_LT(Num(r["TOutSecondary"]), in) << "air cannot leave hotter than the coolant enters";
         EXPECT_GT(Num(r["VelocityRatio"]), 10);
         EXPECT_LT(Num(r["VelocityRatio"]), 40);
-        EXPECT_GT(Num(r["PressureDrop"]), 5);
+        // A thin condenser-style core loses less than a radiator.
+        EXPECT_GT(Num(r["PressureDrop"]), 2.5);
         EXPECT_LT(Num(r["PressureDrop"]), 15);
         EXPECT_GT(Num(r["Drag"]), 0);
       }
@@ -125,8 +152,11 @@ TEST_P(BundledExample, SolvesCleanlyAndIsPhysicallySane) {
           if (k > 0) {
             EXPECT_GT(t, Num(grid[i][k - 1])) << "hotter at more heat: " << i << "," << k;
           }
-          if (i > 0) {
+          if (i > 0 && !fanSwitches[i]) {
             EXPECT_LT(t, Num(grid[i - 1][k])) << "cooler at more speed: " << i << "," << k;
+          }
+          if (i > 0 && fanSwitches[i]) {
+            EXPECT_GT(t, Num(grid[i - 1][k])) << "hotter where the fan stops: " << i << "," << k;
           }
         }
       }
@@ -159,7 +189,11 @@ INSTANTIATE_TEST_SUITE_P(Examples, BundledExample,
                                                  2,
                                                  {{"CHeatSource", "CDuctedHeatExchanger", "CDuctedHeatExchanger"},
                                                   {"CHeatSource", "CDuctedHeatExchanger", "CIntercooledHeatExchanger"}}},
-                                         Example{"minimal", 1, {{"CHeatSource", "CDuctedHeatExchanger"}, {}}}),
+                                         Example{"minimal", 1, {{"CHeatSource", "CDuctedHeatExchanger"}, {}}},
+                                         Example{"road-car",
+                                                 2,
+                                                 {{"CHeatSource", "CDuctedHeatExchanger"},
+                                                  {"CHeatSource", "CDuctedHeatExchanger"}}}),
                          [](const testing::TestParamInfo<Example>& info) {
                            std::string name = info.param.name;
                            for (char& c : name)

@@ -65,7 +65,7 @@ TEST(CliFlags, JsonNamesTheClampedAndFailedPoints) {
 }
 
 TEST(CliFlags, TheExamplesRestOnTheirDataAlone) {
-  for (const char* name : {"minimal", "race-car"}) {
+  for (const char* name : {"minimal", "race-car", "road-car"}) {
     SCOPED_TRACE(name);
     const auto run = oxtest::RunCli({"solve", std::string(OX_SOURCE_DIR "/examples/") + name + ".csy", "--data-path",
                                      OX_SOURCE_DIR "/data", "--json"});

@@ -549,4 +549,24 @@ TEST(CoolingSystemDrawing, ADocumentWithoutElementsOnlyClearsThePicture) {
   EXPECT_EQ(surface.calls[0].op, "Cls");
 }
 
+// The bundled examples are saved solved: reading one, solving it and saving it gives the
+// file as shipped, byte for byte, without a message or a beep.
+TEST(BundledExamples, SolveCleanlyAndSaveAsShipped) {
+  oxtest::TempDir dir;
+  for (const std::string name : {"minimal", "race-car", "race-car-limits", "road-car"}) {
+    SCOPED_TRACE(name);
+    const std::string shipped = OX_SOURCE_DIR "/examples/" + name + ".csy";
+    Fake().Reset();
+    auto doc = CCoolingSystem::MakeDefault();
+    doc->ReadData(shipped);
+    std::string messages;
+    EXPECT_TRUE(doc->IsValid(messages)) << messages;
+    EXPECT_TRUE(doc->Refresh());
+    EXPECT_EQ(Fake().beeps, 0);
+    EXPECT_TRUE(Fake().messages.empty());
+    doc->WriteData(dir.File(name + ".csy"));
+    EXPECT_EQ(oxtest::ReadAll(dir.File(name + ".csy")), oxtest::ReadAll(shipped));
+  }
+}
+
 }  // namespace

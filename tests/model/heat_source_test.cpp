@@ -323,7 +323,7 @@ TEST_F(HeatSourceFileTest, AChannelRangeTheUserChoseIsWrittenAndReadBack) {
 // it did before channel ranges of heat sources were kept.
 TEST(HeatSourceFile, TheBundledExamplesReadAndWriteAsBefore) {
   oxtest::TempDir dir;
-  for (const char* name : {"race-car.csy", "minimal.csy"}) {
+  for (const char* name : {"race-car.csy", "minimal.csy", "road-car.csy"}) {
     SCOPED_TRACE(name);
     auto doc = ox::CCoolingSystem::MakeDefault();
     doc->ReadData(std::string(OX_SOURCE_DIR "/examples/") + name);

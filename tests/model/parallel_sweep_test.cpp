@@ -157,7 +157,7 @@ Outcome ExpectSameOnEveryThreadCount(const std::string& label,
 }
 
 TEST(ParallelSweep, TheExamplesSweepAlikeOnAnyNumberOfThreads) {
-  for (const char* name : {"minimal", "race-car"}) {
+  for (const char* name : {"minimal", "race-car", "road-car"}) {
     ExpectSameOnEveryThreadCount(name, [&] {
       auto doc = Load(name);
       doc->Environment().RangeSpeedSteps = 23;

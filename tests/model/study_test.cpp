@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "model/cooling_system.h"
+#include "model/ducted_heat_exchanger.h"
+#include "model/engine_circuit.h"
 #include "model/matrix_file.h"
 #include "model/parameters.h"
 #include "model/study.h"
+#include "numerics/error.h"
 #include "numerics/platform.h"
 #include "support/fake_platform.h"
 
@@ -146,6 +149,73 @@ TEST(Seek, FindsTheValueAStudyPointGivesAndRefusesAnUnreachableTarget) {
   EXPECT_GT(shares[0], 0);
   EXPECT_LT(shares[0], shares[1]);
   EXPECT_LT(shares[2], 1);
+}
+
+// "In the duct of" as a study parameter: 0 a duct of its own, k the k-th other ducted
+// exchanger in the document's order. Listed where an exchanger sits in another's duct;
+// found by its path wherever there is another ducted exchanger.
+TEST(InDuctOfParameter, NumbersTheExchangersInTheDocumentsOrder) {
+  auto road = Load("road-car");
+  const std::string radiator = "Water Circuit/Radiator/InDuctOf";
+  std::vector<std::string> listed;
+  for (const ox::ParameterInfo& p : ox::ListParameters(*road))
+    if (p.path.find("InDuctOf") != std::string::npos) listed.push_back(p.path + " = " + std::to_string(p.value));
+  EXPECT_EQ(listed, std::vector<std::string>{radiator + " = 1.000000"});
+  EXPECT_EQ(ox::GetParameter(*road, "Oil Circuit/Oil Cooler/InDuctOf").value, 0);
+
+  auto race = Load("race-car");
+  for (const ox::ParameterInfo& p : ox::ListParameters(*race)) EXPECT_EQ(p.path.find("InDuctOf"), std::string::npos);
+  auto& left = *race->Circuit("Water Circuit").Item(2).AsDucted();
+  const std::string path = "Water Circuit/Left Radiator/InDuctOf";
+  EXPECT_EQ(ox::GetParameter(*race, path).value, 0);
+  struct Case {
+    double value;
+    std::string ref;
+  } cases[] = {{1, "Water Circuit:Duct 2"}, {2, "Oil Circuit:Duct 1"}, {1.2, "Water Circuit:Duct 2"}, {0, ""}};
+  for (const Case& c : cases) {
+    ox::SetParameter(*race, path, c.value);
+    EXPECT_EQ(left.InDuctOf(), c.ref) << c.value;
+    EXPECT_EQ(ox::GetParameter(*race, path).value, std::nearbyint(c.value));
+  }
+  for (double beyond : {3.0, -1.0, double(NAN)})
+    EXPECT_THROW(ox::SetParameter(*race, path, beyond), ox::OxError) << beyond;
+  // A reference to nothing of the document is no number of the list.
+  left.SetInDuctOf("Oil Circuit:Duct 9");
+  EXPECT_TRUE(std::isnan(ox::GetParameter(*race, path).value));
+  // With one ducted exchanger there is nowhere to go.
+  auto minimal = Load("minimal");
+  EXPECT_THROW(ox::GetParameter(*minimal, "Water Circuit/Radiator/InDuctOf"), ox::OxError);
+}
+
+// A study compares the road car with and without its stack; a variant whose line
+// validation refuses (unequal areas) has no solution rather than one with separate ducts.
+TEST(InDuctOfParameter, AStudyComparesWithAndWithoutTheStack) {
+  const auto road = Load("road-car");
+  const std::vector<std::string> outputs = {"Water Circuit/hottest_coolant", "Water Circuit/Radiator/TOutPrimary",
+                                            "Oil Circuit/Oil Cooler/VAir"};
+  const std::vector<ox::StudyAxis> axes = {{"Water Circuit/Radiator/InDuctOf", 0, 1, 1}};
+  const auto one = ox::SolveVariants(*road, axes, outputs, {0, 1}, 1);
+  const auto many = ox::SolveVariants(*road, axes, outputs, {0, 1}, 2);
+  ASSERT_EQ(one.size(), 2u);
+  EXPECT_EQ(one[0].outputs, many[0].outputs);
+  EXPECT_EQ(one[1].outputs, many[1].outputs);
+  EXPECT_FALSE(one[0].failed);
+  EXPECT_FALSE(one[1].failed);
+  // As shipped (behind the oil cooler) the radiator breathes warmed air: hotter water; on
+  // its own the oil cooler's duct loses less, so more air passes it.
+  EXPECT_EQ(one[1].outputs, ox::SolveVariant(*road, {}, {}, outputs).outputs);
+  EXPECT_GT(one[1].outputs[0], one[0].outputs[0]);
+  EXPECT_LT(one[1].outputs[2], one[0].outputs[2]);
+
+  const auto race = Load("race-car");
+  const std::string left = "Water Circuit/Left Radiator/InDuctOf";
+  const auto behindRight = ox::SolveVariant(*race, {left}, {1}, {"Water Circuit/hottest_coolant"});
+  const auto alone = ox::SolveVariant(*race, {left}, {0}, {"Water Circuit/hottest_coolant"});
+  EXPECT_FALSE(behindRight.failed);
+  EXPECT_GT(behindRight.outputs[0], alone.outputs[0]);
+  const auto behindOilCooler = ox::SolveVariant(*race, {left}, {2}, {"Water Circuit/hottest_coolant"});
+  EXPECT_TRUE(behindOilCooler.failed);
+  EXPECT_TRUE(std::isnan(behindOilCooler.outputs[0]));
 }
 
 }  // namespace
