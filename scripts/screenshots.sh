@@ -3,7 +3,8 @@
 # and lets it grab its own System, Range and Table views, the about box, the Options
 # dialog, System Properties, the Matrix Data Editor (grid and preview), the help window, a
 # comparison with a wider radiator, Goal Seek and Study on the race car example (and the
-# page of the road car's radiator behind another exchanger), on the offscreen platform,
+# road car's System view, Range chart and the page of its radiator behind another
+# exchanger), on the offscreen platform,
 # into docs/screenshots/, with a page of the printed
 # report. The user guide shows them, in the repository and inside the program
 # (ui/help.qrc), so rebuild after running this.
@@ -34,6 +35,10 @@ if [ -f examples/road-car.csy ]; then
   QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
     "$build/bin/oxtavel" --screenshots "$scratch/road-car" examples/road-car.csy 2> >(grep -v "does not support" >&2)
   cp "$scratch/road-car/properties-stack.png" docs/screenshots/
+  # Its System view (the stack's labels and the summaries) and the Range chart from
+  # standing still, where the fans' effect shows.
+  cp "$scratch/road-car/system.png" docs/screenshots/road-car-system.png
+  cp "$scratch/road-car/range.png" docs/screenshots/road-car-range.png
 fi
 # The printed report of the race car on a 41 x 31 grid with three channels: its first
 # page (the header and the system drawing) and a continuation page of a wide table.
