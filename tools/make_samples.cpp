@@ -168,6 +168,29 @@ std::unique_ptr<ox::CHeatSource> EngineBlock(const std::string& name, const std:
   return engine;
 }
 
+// An engine block whose coolant outlet channel spans min..max deg C in contours of 5 K.
+std::unique_ptr<ox::CHeatSource> EngineBlock(const std::string& name, const std::string& description, double min,
+                                             double max) {
+  auto engine = EngineBlock(name, description);
+  ox::CChannel& out = engine->Channels()->Item("TOutPrimary");
+  out.Min = min;
+  out.Max = max;
+  out.ContourStep = 5;
+  return engine;
+}
+
+// A circuit of the document with its coolant, flow and full heat, at the top speed.
+ox::CEngineCircuit& Coolant(ox::CCoolingSystem& doc, const char* key, const std::string& description,
+                            int32_t coolant, double massFlow, double heat) {
+  ox::CEngineCircuit& circuit = doc.Circuit(key);
+  circuit.SetDescription(description);
+  circuit.SetCoolantType(coolant);
+  circuit.MassFlowPrimary = massFlow;
+  circuit.HeatRejection = heat;
+  circuit.AirSpeed = doc.Environment().AirSpeedMax;
+  return circuit;
+}
+
 std::unique_ptr<ox::CDuctedHeatExchanger> Duct(const std::string& name, const std::string& description,
                                                 const std::string& matrix, double width, double height,
                                                 double angle, const DuctModel& model) {
@@ -198,12 +221,9 @@ std::unique_ptr<ox::CCoolingSystem> RaceCar() {
   env.HeatRejectionMinPC = 50;
   env.RangeHeatSteps = 5;
 
-  ox::CEngineCircuit& water = doc->Circuit(kWater);
-  water.SetDescription("Engine water: 140 kW at full power, 3 kg/s, two sidepod radiators in series");
-  water.SetCoolantType(ox::kCoolantWater);
-  water.MassFlowPrimary = 3.0;
-  water.HeatRejection = 140;
-  water.AirSpeed = env.AirSpeedMax;
+  Coolant(*doc, kWater,
+    "Engine water: 140 kW at full power, 3 kg/s, two sidepod radiators in series",
+    ox::kCoolantWater, 3.0, 140);
   const DuctModel sidepod{900, 700, 100};
   doc->AddHex(kWater, EngineBlock("Engine", "Engine block and heads, water jacket"));
   doc->AddHex(kWater, Duct("Left Radiator", "Left sidepod radiator, 400 x 350 mm, inclined 25 deg",
@@ -211,12 +231,9 @@ std::unique_ptr<ox::CCoolingSystem> RaceCar() {
   doc->AddHex(kWater, Duct("Right Radiator", "Right sidepod radiator, 400 x 350 mm, inclined 25 deg",
                            "water-radiator", 0.40, 0.35, 25, sidepod));
 
-  ox::CEngineCircuit& oil = doc->Circuit(kOil);
-  oil.SetDescription("Engine oil: 30 kW at full power, 1.5 kg/s; the gearbox oil adds 8 kW through the intercooler");
-  oil.SetCoolantType(ox::kCoolantOil);
-  oil.MassFlowPrimary = 1.5;
-  oil.HeatRejection = 30;
-  oil.AirSpeed = env.AirSpeedMax;
+  Coolant(*doc, kOil,
+    "Engine oil: 30 kW at full power, 1.5 kg/s; the gearbox oil adds 8 kW through the intercooler",
+    ox::kCoolantOil, 1.5, 30);
   doc->AddHex(kOil, EngineBlock("Engine", "Engine bearings, pistons and valve train"));
   doc->AddHex(kOil, Duct("Oil Cooler", "Oil cooler in the left sidepod, 400 x 300 mm", "oil-cooler", 0.40, 0.30, 0,
                          DuctModel{880, 640, 60}));
@@ -244,12 +261,7 @@ std::unique_ptr<ox::CCoolingSystem> Minimal() {
   env.HeatRejectionMinPC = 60;
   env.RangeHeatSteps = 2;
 
-  ox::CEngineCircuit& water = doc->Circuit(kWater);
-  water.SetDescription("Engine water: 75 kW, 2 kg/s");
-  water.SetCoolantType(ox::kCoolantWater);
-  water.MassFlowPrimary = 2.0;
-  water.HeatRejection = 75;
-  water.AirSpeed = env.AirSpeedMax;
+  Coolant(*doc, kWater, "Engine water: 75 kW, 2 kg/s", ox::kCoolantWater, 2.0, 75);
   doc->AddHex(kWater, EngineBlock("Engine", "Engine block and head"));
   doc->AddHex(kWater, Duct("Radiator", "Front radiator, 500 x 400 mm", "water-radiator", 0.50, 0.40, 0,
                            DuctModel{900, 700, 100}));
@@ -279,39 +291,23 @@ std::unique_ptr<ox::CCoolingSystem> RoadCar() {
   const double width = 0.70, height = 0.45;
   const DuctModel grille{900, 700, 100};
 
-  ox::CEngineCircuit& water = doc->Circuit(kWater);
-  water.SetDescription("Engine water: 78 kW at full power, 2 kg/s, the radiator behind the oil cooler");
-  water.SetCoolantType(ox::kCoolantWater);
-  water.MassFlowPrimary = 2.0;
-  water.HeatRejection = 78;
-  water.AirSpeed = env.AirSpeedMax;
+  ox::CEngineCircuit& water = Coolant(*doc, kWater,
+    "Engine water: 78 kW at full power, 2 kg/s, the radiator behind the oil cooler",
+    ox::kCoolantWater, 2.0, 78);
   water.CoolantLimit = 115;
   // The engine outlets' ranges span the sweep from standing still (the default 80 to 120
   // deg C would clip both ends).
-  auto waterEngine = EngineBlock("Engine", "Engine block and head");
-  ox::CChannel& waterOut = waterEngine->Channels()->Item("TOutPrimary");
-  waterOut.Min = 60;
-  waterOut.Max = 150;
-  waterOut.ContourStep = 5;
-  doc->AddHex(kWater, std::move(waterEngine));
+  doc->AddHex(kWater, EngineBlock("Engine", "Engine block and head", 60, 150));
   auto radiator = Duct("Radiator", "Front radiator, 700 x 450 mm, behind the oil cooler in the grille duct",
                        "water-radiator", width, height, 0, grille);
   radiator->SetInDuctOf(std::string(kOil) + ":Duct 1");
   doc->AddHex(kWater, std::move(radiator));
 
-  ox::CEngineCircuit& oil = doc->Circuit(kOil);
-  oil.SetDescription("Engine oil: 14 kW at full power, 0.8 kg/s, through the full-face oil cooler in front");
-  oil.SetCoolantType(ox::kCoolantOil);
-  oil.MassFlowPrimary = 0.8;
-  oil.HeatRejection = 14;
-  oil.AirSpeed = env.AirSpeedMax;
+  ox::CEngineCircuit& oil = Coolant(*doc, kOil,
+    "Engine oil: 14 kW at full power, 0.8 kg/s, through the full-face oil cooler in front",
+    ox::kCoolantOil, 0.8, 14);
   oil.CoolantLimit = 140;
-  auto oilEngine = EngineBlock("Engine", "Engine bearings, pistons and valve train");
-  ox::CChannel& oilOut = oilEngine->Channels()->Item("TOutPrimary");
-  oilOut.Min = 70;
-  oilOut.Max = 140;
-  oilOut.ContourStep = 5;
-  doc->AddHex(kOil, std::move(oilEngine));
+  doc->AddHex(kOil, EngineBlock("Engine", "Engine bearings, pistons and valve train", 70, 140));
   auto cooler = Duct("Oil Cooler",
                      "Condenser-style oil cooler, 700 x 450 mm, in front of the radiator; the duct's fans behind",
                      "condenser", width, height, 0, grille);
