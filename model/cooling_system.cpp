@@ -328,9 +328,46 @@ bool CCoolingSystem::IsValid(std::string& messages) {
   return messages.empty();
 }
 
+namespace {
+
+// For one drawing or print, the exchangers of each line in one duct know each other by
+// name: the rear where its air comes from, the front where its air goes; with the circuit
+// where another element has that name too.
+class LineNames {
+ public:
+  explicit LineNames(CCoolingSystem& doc) : pairs_(doc.LinkedDucts()) {
+    auto shown = [&doc](const CElement& element, const CEngineCircuit& circuit) {
+      int same = 0;
+      for (const auto& item : doc.Items())
+        if (const auto* c = dynamic_cast<const CEngineCircuit*>(item.get()))
+          for (const auto& e : c->Elements()) same += e->Name() == element.Name();
+      return same > 1 ? element.Name() + " (" + circuit.Name() + ")" : element.Name();
+    };
+    for (const CCoolingSystem::DuctPair& p : pairs_) {
+      p.rear->SetDrawAirFrom(shown(*p.front, *p.frontCircuit));
+      p.front->SetDrawAirTo(shown(*p.rear, *p.rearCircuit));
+    }
+  }
+  ~LineNames() {
+    for (const CCoolingSystem::DuctPair& p : pairs_) {
+      p.front->SetDrawAirTo("");
+      p.rear->SetDrawAirFrom("");
+    }
+  }
+  LineNames(const LineNames&) = delete;
+  LineNames& operator=(const LineNames&) = delete;
+
+ private:
+  std::vector<CCoolingSystem::DuctPair> pairs_;
+};
+
+}  // namespace
+
 void CCoolingSystem::GetPrintData(std::string& text) {
   text.clear();
   try {
+    // A stacked exchanger's data name the exchanger in front of it.
+    const LineNames names(*this);
     for (auto& item : items_) {
       item->GetPrintData(text);
       text += std::string(kCrLf) + kCrLf;
@@ -449,29 +486,8 @@ void CCoolingSystem::Draw(DrawingSurface& target, CCoolingSystem* reference) {
     if (lines > entries.size()) scale = scaleFor(lines);
   }
 
-  // Exchangers in one duct say where their air comes from and goes to, by name; with the
-  // circuit where another element of the drawing has that name too.
-  const std::vector<DuctPair> ducts = LinkedDucts();
-  struct Naming {
-    const std::vector<DuctPair>& pairs;
-    ~Naming() {
-      for (const DuctPair& p : pairs) {
-        p.front->SetDrawAirTo("");
-        p.rear->SetDrawAirFrom("");
-      }
-    }
-  } naming{ducts};
-  auto drawnName = [this](const CElement& element, const CEngineCircuit& circuit) {
-    int same = 0;
-    for (const auto& item : items_)
-      if (const auto* c = dynamic_cast<const CEngineCircuit*>(item.get()))
-        for (const auto& e : c->Elements()) same += e->Name() == element.Name();
-    return same > 1 ? element.Name() + " (" + circuit.Name() + ")" : element.Name();
-  };
-  for (const DuctPair& p : ducts) {
-    p.rear->SetDrawAirFrom(drawnName(*p.front, *p.frontCircuit));
-    p.front->SetDrawAirTo(drawnName(*p.rear, *p.rearCircuit));
-  }
+  // Exchangers in one duct say where their air comes from and goes to.
+  const LineNames names(*this);
 
   int row = 0;
   std::size_t index = 0;

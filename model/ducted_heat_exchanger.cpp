@@ -646,7 +646,8 @@ void CDuctedHeatExchanger::GetPrintData(std::string& text) {
     AddLine(text, "\t\t\tMatrix data file = " + vkqFilenameCar_);
     AddLine(text, "\t\t\tAngle = " + FormatGeneral(angle_) + " [deg]");
     AddMatrixSizeLines(text);
-    if (!inDuctOf_.empty()) AddLine(text, "\t\tIn the duct of = " + inDuctOf_);
+    // By name where the line is linked; as stored where it is not (validation says why).
+    if (!inDuctOf_.empty()) AddLine(text, "\t\tIn the duct of = " + (drawAirFrom_.empty() ? inDuctOf_ : drawAirFrom_));
     AddLine(text, "\t\tModel data:");
     AddLine(text, "\t\t\tTunnel velocity = " + FormatGeneral(modelAirSpeed_) + " [m/s]");
     AddLine(text, "\t\t\tTunnel air temperature = " + FormatGeneral(modelAirTemperature_) + " [deg C]");

@@ -146,8 +146,9 @@ class CDuctedHeatExchanger : public CMatrixHeatExchanger {
   };
   // Set before every solve of a stacked exchanger; it becomes the air inlet temperature.
   void SetStackAir(const StackAir& air);
-  // What the drawing names the exchanger whose air this one takes and the one that takes
-  // its air ("" for none); CCoolingSystem::Draw sets them for the length of one drawing.
+  // What the drawing and the printed data name the exchanger whose air this one takes and
+  // the one that takes its air ("" for none); CCoolingSystem::Draw and GetPrintData set
+  // them for the length of one drawing or print.
   void SetDrawAirFrom(const std::string& name) { drawAirFrom_ = name; }
   void SetDrawAirTo(const std::string& name) { drawAirTo_ = name; }
 

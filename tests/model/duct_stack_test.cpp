@@ -275,6 +275,17 @@ TEST_F(DuctStackTest, TheTagRoundTripsAndTheRearsModelDataAreNotChecked) {
   store.LoadFile(file);
   EXPECT_EQ(store.GetText("Water Circuit:" + rear.Key() + ":IN DUCT OF"), "Water Circuit:" + front.Key());
   EXPECT_FALSE(store.HasKey("Water Circuit:" + front.Key() + ":IN DUCT OF"));
+  // The printed data name the front; a line validation refuses shows the reference.
+  std::string printed;
+  doc->GetPrintData(printed);
+  EXPECT_NE(printed.find("\t\tIn the duct of = Front\r\n"), std::string::npos);
+  rear.SetMatrixWidth(0.6);
+  doc->Build();
+  doc->GetPrintData(printed);
+  EXPECT_NE(printed.find("\t\tIn the duct of = Water Circuit:" + front.Key() + "\r\n"), std::string::npos);
+  rear.SetMatrixWidth(0.5);
+  doc->Build();
+
   auto back = ox::CCoolingSystem::MakeDefault();
   back->ReadData(file);
   back->Build();
