@@ -13,6 +13,7 @@
 #include "cli/report.h"
 #include "cli/session.h"
 #include "cli/study_output.h"
+#include "app/document_copy.h"
 #include "model/cooling_system.h"
 #include "model/parameters.h"
 #include "model/study.h"
@@ -263,7 +264,8 @@ int RunSizing(const std::vector<std::string>& args, std::ostream& out, std::ostr
       const bool found = r.outcome == SeekResult::Outcome::Found;
       if (found && a.write) {
         // The file as read with the value found: solving it gives the output reached.
-        auto written = doc->Clone();
+        // A copy as the editors make one: every element's channel ranges kept.
+        auto written = CopyDocument(*doc);
         SetParameter(*written, *a.param, r.value);
         try {
           written->WriteData(*a.write);

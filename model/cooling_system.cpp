@@ -270,6 +270,7 @@ std::unique_ptr<CCoolingSystem> CCoolingSystem::Clone() const {
     if (item->Key() == kEnvironmentKey) copy->items_.push_back(item->CloneItem());
   for (const auto& item : items_)
     if (item->Key() != kEnvironmentKey) copy->items_.push_back(item->CloneItem());
+  copy->MendDuctReferences();
   if (copy->HasItem(kEnvironmentKey)) copy->Build();
   copy->range_ = range_;
   copy->zero_ = zero_;
@@ -590,9 +591,12 @@ void CCoolingSystem::ReadData(const std::string& fileName) {
       AddItem(key, std::move(item));
     }
     reading_ = false;
+    MendDuctReferences();
     // The stacks, now that every exchanger they name is there (AddItem built the rest).
     if (!items_.empty()) Build();
   } catch (...) {
+    for (auto& item : items_)
+      if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) circuit->ForgetRekeyed();
     PassOnFromDocument("CCoolingSystem.ReadData");
   }
 }

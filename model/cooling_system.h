@@ -64,6 +64,9 @@ class CCoolingSystem {
   // in front where a line crosses circuits. While StackProblems finds anything, no line
   // is linked and every exchanger has its own duct. Build and Refresh call it.
   void LinkStacks();
+  // After a file read or a clone, which key the elements afresh: every exchanger's
+  // reference to the one in front of it follows its front's new key.
+  void MendDuctReferences();
   // What is wrong with the stacks, a line each naming the exchangers; "" for nothing.
   std::string StackProblems();
   // The linked lines as pairs, each exchanger and the one in front of it in its duct,

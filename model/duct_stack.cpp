@@ -90,6 +90,10 @@ std::string CCoolingSystem::StackProblems() {
     auto& rears = rearsOf[front->second.duct];
     if (rears.empty()) fronts.push_back(front->second.duct);
     rears.push_back(m);
+    // A fan put on the rear core, where it may sit in the car, would silently do nothing.
+    if (m.duct->Fan() && m.duct->Fan()->mode != kFanOff)
+      problems.push_back(NameOf(m) + " has a fan that would not run: in the duct of " + NameOf(front->second) +
+                         ", the duct's fan is the front exchanger's. Give that exchanger the fan");
     const double a = m.duct->MatrixArea(), b = front->second.duct->MatrixArea();
     if (std::isfinite(a) && std::isfinite(b) && std::fabs(a - b) > 1e-9 * std::max(std::fabs(a), std::fabs(b)))
       problems.push_back(NameOf(m) + " and " + NameOf(front->second) +
@@ -188,6 +192,26 @@ void CCoolingSystem::LinkStacks() {
     if (copy) copy->ClearResults();
     circuit->SetStacks(feeds[circuit], std::move(copy));
   }
+}
+
+void CCoolingSystem::MendDuctReferences() {
+  std::vector<CEngineCircuit*> circuits;
+  for (const auto& item : items_)
+    if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) circuits.push_back(circuit);
+  for (CEngineCircuit* rearCircuit : circuits)
+    for (const auto& element : rearCircuit->Elements()) {
+      auto* duct = element->AsDucted();
+      if (!duct || duct->InDuctOf().empty()) continue;
+      const std::string& ref = duct->InDuctOf();
+      for (CEngineCircuit* circuit : circuits) {
+        const std::string prefix = circuit->Key() + ":";
+        if (ref.compare(0, prefix.size(), prefix) != 0) continue;
+        auto renamed = circuit->Rekeyed().find(ref.substr(prefix.size()));
+        if (renamed != circuit->Rekeyed().end()) duct->SetInDuctOf(prefix + renamed->second);
+        break;
+      }
+    }
+  for (CEngineCircuit* circuit : circuits) circuit->ForgetRekeyed();
 }
 
 std::vector<CCoolingSystem::DuctPair> CCoolingSystem::LinkedDucts() {

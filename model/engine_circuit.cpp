@@ -380,7 +380,9 @@ std::unique_ptr<CEngineCircuit> CEngineCircuit::Clone() const {
   copy->TInAir = TInAir;
   copy->CoolantLimit = CoolantLimit;
   copy->channels_ = CopyOf(*channels_);
-  for (const auto& element : elements_) copy->Add(element->Clone());
+  for (const auto& element : elements_)
+    if (CElement* added = copy->Add(element->Clone()); added && added->Key() != element->Key())
+      copy->rekeyed_[element->Key()] = added->Key();
   CopyStacksTo(*copy);
   return copy;
 }
@@ -553,6 +555,7 @@ void CEngineCircuit::ReadData(const std::string& fileName, const std::string& se
     }
 
     Clear();
+    rekeyed_.clear();
     for (int n = 1;; ++n) {
       const std::string key = store.GetText(section + ":HEX KEY" + std::to_string(n), kNotFound);
       if (key == kNotFound) break;
@@ -565,7 +568,7 @@ void CEngineCircuit::ReadData(const std::string& fileName, const std::string& se
                   ":" + key + ":TYPE\" of " + fileName + ")");
       }
       element->ReadData(fileName, section + ":" + key);
-      Adopt(std::move(element));
+      if (CElement* adopted = Adopt(std::move(element)); adopted && adopted->Key() != key) rekeyed_[key] = adopted->Key();
     }
     Build();
   } catch (...) {

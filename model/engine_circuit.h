@@ -1,6 +1,7 @@
 #pragma once
 // One closed coolant loop (water or oil) through an ordered chain of elements.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,6 +114,13 @@ class CEngineCircuit : public CDocumentItem {
   // both circuits on one grid of heat steps. Not copied.
   std::optional<double> UpstreamHeatRejection;
 
+  // The keys that the last ReadData or Clone gave elements, by the key each had before
+  // (in the file, or in the circuit cloned): elements are keyed afresh by their places,
+  // and a reference to one by its old key (an exchanger's InDuctOf) is mended with this
+  // (CCoolingSystem::MendDuctReferences).
+  const std::map<std::string, std::string>& Rekeyed() const { return rekeyed_; }
+  void ForgetRekeyed() { rekeyed_.clear(); }
+
   std::unique_ptr<CEngineCircuit> Clone() const;
   // An exact copy of the loop and its elements (CElement::CopyForSweep) for the range
   // sweep; nullptr when an element offers none.
@@ -153,6 +161,7 @@ class CEngineCircuit : public CDocumentItem {
   // Whether SetStacks has run: until then (a circuit being read) an exchanger that names a
   // duct to sit in keeps its air inlet temperature as read, the front's at the last solve.
   bool stacksLinked_ = false;
+  std::map<std::string, std::string> rekeyed_;
 };
 
 }  // namespace ox

@@ -244,6 +244,23 @@ TEST_F(DuctStackTest, ValidationNamesTheExchangers) {
     std::string messages;
     EXPECT_EQ(doc->IsValid(messages), k.problems.empty()) << messages;
   }
+  // A running fan on a rear core would do nothing: the duct's fan is the front's.
+  a.SetInDuctOf("");
+  b.SetInDuctOf(ra);
+  c.SetInDuctOf("");
+  d.SetInDuctOf("");
+  ox::DuctFan fan;
+  fan.curve = {{0, 200}, {2, 0}};
+  fan.mode = ox::kFanAlwaysOn;
+  b.SetFan(fan);
+  EXPECT_EQ(doc->StackProblems(), std::string("\"Aux Radiator\" (Water Circuit) has a fan that would not run: in the "
+                                              "duct of \"Radiator\" (Water Circuit), the duct's fan is the front "
+                                              "exchanger's. Give that exchanger the fan") +
+                                      ox::kCrLf);
+  fan.mode = ox::kFanOff;
+  b.SetFan(fan);
+  EXPECT_EQ(doc->StackProblems(), "");
+  b.SetFan(std::nullopt);
   // Unequal areas share no duct.
   a.SetInDuctOf("");
   b.SetInDuctOf(ra);
@@ -294,6 +311,38 @@ TEST_F(DuctStackTest, TheTagRoundTripsAndTheRearsModelDataAreNotChecked) {
   EXPECT_TRUE(rearBack.Stacked());
 }
 
+// Elements are keyed afresh by their places when a file is read and when the document is
+// copied (as every editor does): a line follows its front, moved or after another was
+// removed, and never ends up behind another exchanger.
+TEST_F(DuctStackTest, ALineFollowsItsFrontWhenElementsAreKeyedAfresh) {
+  auto& left = Add(Water(), "Left Radiator");
+  auto& right = Add(Water(), "Right Radiator");
+  auto& cooler = Add(Oil(), "Oil Cooler");
+  cooler.SetInDuctOf(Ref(Water(), right));
+  const auto frontOf = [](ox::CCoolingSystem& d) {
+    d.Build();
+    const auto pairs = d.LinkedDucts();
+    return pairs.size() == 1 ? pairs[0].front->Name() : std::string("(not linked)");
+  };
+  ASSERT_EQ(frontOf(*doc), "Right Radiator");
+
+  // Moved up, saved and read again: the right radiator is now the first duct.
+  ASSERT_TRUE(doc->MoveHex(Water().Key(), right.Key(), true));
+  const std::string file = dir.File("moved.csy");
+  doc->WriteData(file);
+  auto back = ox::CCoolingSystem::MakeDefault();
+  back->ReadData(file);
+  EXPECT_EQ(frontOf(*back), "Right Radiator");
+  EXPECT_EQ(back->Circuit("Oil Circuit").Item(2).AsDucted()->InDuctOf(),
+            "Water Circuit:" + back->Circuit("Water Circuit").Item(2).Key());
+
+  // The left radiator removed, the copy keys the right one "Duct 1".
+  ASSERT_TRUE(doc->RemoveHex(Water().Key(), left.Key()));
+  auto copy = doc->Clone();
+  EXPECT_EQ(frontOf(*copy), "Right Radiator");
+  EXPECT_EQ(frontOf(*doc), "Right Radiator");
+}
+
 // The figures that solve beyond the grid (ambient limit, holding speed, operating points,
 // goal seek) solve the circuit in front with the rear at every conditions they try.
 TEST_F(DuctStackTest, LimitsOperatingPointsAndSeekAccountForTheLine) {
@@ -342,7 +391,7 @@ TEST_F(DuctStackTest, LimitsOperatingPointsAndSeekAccountForTheLine) {
 // between the two, where that air comes from, and the front below its outlet where its
 // air goes, by name, with the circuit where another element has the same name. The front's fan
 // is marked on its air outlet, blue with blades while it runs and grey while it stands;
-// the rear's own fan, unused behind the front, is not. A line validation refuses is
+// the rear's own fan (switched off), unused behind the front, is not. A line validation refuses is
 // drawn as separate ducts.
 TEST_F(DuctStackTest, TheDrawingNamesWhereTheAirComesFromAndGoes) {
   const ox::DuctFan fan{{{0, 300}, {3, 0}}, 0.35, ox::kFanAlwaysOn, 0};
@@ -369,7 +418,9 @@ TEST_F(DuctStackTest, TheDrawingNamesWhereTheAirComesFromAndGoes) {
     ox::DuctFan frontFan = fan;
     if (!c.fanRuns) frontFan.mode = ox::kFanOff;
     front.SetFan(frontFan);
-    rear.SetFan(fan);
+    ox::DuctFan rearFan = fan;  // one that runs would be refused: it would not run there
+    rearFan.mode = ox::kFanOff;
+    rear.SetFan(rearFan);
     if (c.refused) rear.SetMatrixWidth(0.6);
     doc->Refresh();
     ASSERT_EQ(rear.Stacked(), !c.refused);
