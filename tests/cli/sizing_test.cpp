@@ -194,6 +194,32 @@ TEST(Seek, FindsTheWidthWhoseOutputADirectSolutionGives) {
   EXPECT_NE(text.out.find(" deg C (target 104 deg C)\n"), std::string::npos) << text.out;
 }
 
+// The file written keeps what the seek did not change, the engines' channel ranges among
+// them (the road car sets them).
+TEST(Seek, TheFileWrittenKeepsEveryChannelRange) {
+  oxtest::TempDir dir;
+  const std::string roadCar = OX_SOURCE_DIR "/examples/road-car.csy";
+  const std::string param = "Water Circuit/MassFlowPrimary";
+  const std::string lower = oxtest::ChangedCopy(roadCar, dir, "lower.csy", {{"Water Circuit:MASS FLOW PRIME", 1.8}});
+  const auto direct = Cli({"solve", lower, "--json"});
+  ASSERT_EQ(direct.status, 0) << direct.err;
+  const double hottest = Named(json::parse(direct.out)["circuits"], "Water Circuit")["summary"]["hottest_coolant"];
+  const std::string written = dir.File("written.csy");
+  const auto r = Cli({"seek", roadCar, "--param", param, "--output", kHottest, "--target", std::to_string(hottest),
+                      "--range", "1.5:2.5", "--write", written});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  std::ifstream shipped(roadCar), out(written);
+  const json before = json::parse(shipped)["values"], after = json::parse(out)["values"];
+  int ranges = 0;
+  for (const auto& [key, value] : before.items())
+    if (key.find(":CHANNEL ") != std::string::npos) {
+      ++ranges;
+      ASSERT_TRUE(after.contains(key)) << key;
+      EXPECT_EQ(after[key], value) << key;
+    }
+  EXPECT_GT(ranges, 0);
+}
+
 TEST(Seek, RefusesATargetOutsideTheRangeWithTheOutputAtBothEnds) {
   const auto r = Cli({"seek", kExample, "--param", kWidth, "--output", kHottest, "--target", "40", "--range",
                       "0.3:0.6"});
