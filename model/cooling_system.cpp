@@ -284,6 +284,20 @@ std::unique_ptr<CCoolingSystem> CCoolingSystem::Clone() const {
 bool CCoolingSystem::IsValid(std::string& messages) {
   messages.clear();
   try {
+    // Air moves standing still where every duct (the front of a line) has a running fan.
+    LinkStacks();
+    const bool driven = [this] {
+      bool any = false;
+      for (auto& item : items_)
+        if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get()))
+          for (const auto& element : circuit->Elements())
+            if (auto* duct = element->AsDucted(); duct && !duct->Stacked()) {
+              if (!duct->Fan() || !duct->Fan()->RunsAt(0)) return false;
+              any = true;
+            }
+      return any;
+    }();
+    if (HasItem(kEnvironmentKey)) Environment().DuctsDrivenAtRest = driven;
     bool noElements = true;
     for (auto& item : items_) {
       if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) {

@@ -79,7 +79,7 @@ bool CEnvironment::IsValid(std::string& messages) {
       return false;
     };
     if (number("Car velocity", AirSpeedMax)) {
-      if (AirSpeedMax == 0)
+      if (AirSpeedMax == 0 && !DuctsDrivenAtRest)
         messages += std::string("Car velocity is 0 m/s: without air flow through the ducts no point of the range "
                                 "has a solution") + kCrLf;
       else if (AirSpeedMax < 0)
@@ -103,8 +103,9 @@ bool CEnvironment::IsValid(std::string& messages) {
     for (const OperatingPoint& p : OperatingPoints) {
       const std::string name = "Operating point \"" + p.Name + "\"";
       if (p.Name.empty()) messages += std::string("An operating point has no name") + kCrLf;
-      if (!std::isfinite(p.AirSpeed) || p.AirSpeed <= 0)
-        messages += name + ": car velocity must be greater than 0" + kCrLf;
+      // Standing still is the hardest case of a car with fans, and without them the point
+      // says why it has no solution.
+      if (!std::isfinite(p.AirSpeed) || p.AirSpeed < 0) messages += name + ": car velocity must be 0 or more" + kCrLf;
       if (!std::isfinite(p.HeatRejectionPC) || p.HeatRejectionPC < 0)
         messages += name + ": heat rejection must be 0 % or more" + kCrLf;
       if (!std::isfinite(p.AirTemperature) || p.AirTemperature < kMinAirTemperature ||

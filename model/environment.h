@@ -33,6 +33,9 @@ class CEnvironment : public CDocumentItem {
 
   double AirSpeedMax = 0;        // m/s: top of the speed range and the design point
   double AirSpeedMinPC = 0;      // % of AirSpeedMax
+  // Set by the document before it validates (not stored): whether every duct has a fan
+  // that runs standing still, so that a car velocity of 0 still moves air.
+  bool DuctsDrivenAtRest = false;
   double AirTemperature = 0;     // deg C
   std::string Description;
   double HeatRejectionMinPC = 0; // % of each circuit's heat rejection

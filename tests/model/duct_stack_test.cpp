@@ -459,3 +459,25 @@ TEST_F(DuctStackTest, TheDrawingNamesWhereTheAirComesFromAndGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Standing still is valid where every duct has a fan running at 0 m/s (the road car's
+// line has the oil cooler's): at the top speed and at an operating point.
+TEST(DuctsDrivenAtRest, StandingStillIsRefusedOnlyWithoutAFanInEveryDuct) {
+  auto doc = ox::CCoolingSystem::MakeDefault();
+  doc->ReadData(OX_SOURCE_DIR "/examples/road-car.csy");
+  doc->Environment().OperatingPoints[0].AirSpeed = 0;
+  std::string messages;
+  EXPECT_TRUE(doc->IsValid(messages)) << messages;
+  doc->Environment().AirSpeedMax = 0;
+  EXPECT_TRUE(doc->IsValid(messages)) << messages;
+  doc->Circuit("Oil Circuit").Item(2).AsDucted()->SetFan(std::nullopt);
+  EXPECT_FALSE(doc->IsValid(messages));
+  EXPECT_NE(messages.find("Car velocity is 0 m/s: without air flow through the ducts"), std::string::npos);
+  doc->Environment().OperatingPoints[0].AirSpeed = -1;
+  doc->IsValid(messages);
+  EXPECT_NE(messages.find("Operating point \"Traffic\": car velocity must be 0 or more"), std::string::npos);
+}
+
+}  // namespace
