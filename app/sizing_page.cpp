@@ -102,12 +102,19 @@ std::string SeekAnswerText(const SeekQuestion& q, const SeekResult& r) {
       return "The search was cancelled.";
     case Outcome::OutOfRange:
     case Outcome::NoSolution:
+    case Outcome::Jumps:
       break;
   }
-  return std::string(r.outcome == Outcome::OutOfRange ? "The target cannot be reached"
-                                                      : "No solution at an end of the range or on the way") +
-         ": " + q.output + " = " + WithUnit(q.target, q.outputUnit) + " with " + q.parameter + " from " +
-         WithUnit(q.from, q.parameterUnit) + " to " + WithUnit(q.to, q.parameterUnit) + ".\n" + "At " +
+  const std::string what =
+      r.outcome == Outcome::Jumps
+          ? "The target cannot be reached: " + q.output + " jumps across " + WithUnit(q.target, q.outputUnit) +
+                " near " + q.parameter + " = " + WithUnit(r.value, q.parameterUnit) + ", from " +
+                WithUnit(r.before, q.outputUnit) + " to " + WithUnit(r.after, q.outputUnit)
+          : std::string(r.outcome == Outcome::OutOfRange ? "The target cannot be reached"
+                                                         : "No solution at an end of the range or on the way") +
+                ": " + q.output + " = " + WithUnit(q.target, q.outputUnit) + " with " + q.parameter + " from " +
+                WithUnit(q.from, q.parameterUnit) + " to " + WithUnit(q.to, q.parameterUnit);
+  return what + ".\n" + "At " +
          WithUnit(q.from, q.parameterUnit) + ": " + WithUnit(r.atFrom, q.outputUnit) + "\n" + "At " +
          WithUnit(q.to, q.parameterUnit) + ": " + WithUnit(r.atTo, q.outputUnit);
 }

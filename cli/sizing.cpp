@@ -6,6 +6,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <iostream>
 #include <ostream>
 
@@ -197,6 +200,13 @@ std::string Number(double value) {
   return text == "null" ? "none" : text;
 }
 
+// A value rounded to six significant figures.
+double Rounded(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return std::strtod(text, nullptr);
+}
+
 std::string WithUnit(double value, const std::string& unit) {
   return unit.empty() || !std::isfinite(value) ? Number(value) : Number(value) + " " + unit;
 }
@@ -283,22 +293,32 @@ int RunSizing(const std::vector<std::string>& args, std::ostream& out, std::ostr
         o["reached"] = found ? NumberOrNull(r.reached) : Json(nullptr);
         o["at_from"] = NumberOrNull(r.atFrom);
         o["at_to"] = NumberOrNull(r.atTo);
+        if (r.outcome == SeekResult::Outcome::Jumps)
+          o["jump"] = {{"near", NumberOrNull(r.value)}, {"before", NumberOrNull(r.before)}, {"after", NumberOrNull(r.after)}};
         o["solves"] = r.solves;
         out << o.dump(2) << "\n";
       } else if (found) {
         out << *a.param << " = " << WithUnit(r.value, parameter.unit) << "\n"
             << *a.output << " = " << WithUnit(r.reached, unit) << " (target " << WithUnit(*a.target, unit) << ")\n";
       } else {
-        out << (r.outcome == SeekResult::Outcome::OutOfRange ? "The target cannot be reached"
-                                                             : "No solution at an end of the range or on the way")
-            << ": " << *a.output << " = " << WithUnit(*a.target, unit) << " with " << *a.param << " from "
-            << WithUnit(range.first, parameter.unit) << " to " << WithUnit(range.second, parameter.unit) << "\n"
-            << "  at " << WithUnit(range.first, parameter.unit) << ": " << WithUnit(r.atFrom, unit) << "\n"
+        // Where the output jumps is known to a billionth of the range: six figures say it.
+        if (r.outcome == SeekResult::Outcome::Jumps)
+          out << "The target cannot be reached: " << *a.output << " jumps across " << WithUnit(*a.target, unit)
+              << " near " << *a.param << " = " << WithUnit(Rounded(r.value), parameter.unit) << ", from "
+              << WithUnit(r.before, unit) << " to " << WithUnit(r.after, unit) << "\n";
+        else
+          out << (r.outcome == SeekResult::Outcome::OutOfRange ? "The target cannot be reached"
+                                                               : "No solution at an end of the range or on the way")
+              << ": " << *a.output << " = " << WithUnit(*a.target, unit) << " with " << *a.param << " from "
+              << WithUnit(range.first, parameter.unit) << " to " << WithUnit(range.second, parameter.unit) << "\n";
+        out << "  at " << WithUnit(range.first, parameter.unit) << ": " << WithUnit(r.atFrom, unit) << "\n"
             << "  at " << WithUnit(range.second, parameter.unit) << ": " << WithUnit(r.atTo, unit) << "\n";
       }
       out.flush();
       if (!out) return kExitOutputFailed;
-      return found ? kExitOk : r.outcome == SeekResult::Outcome::OutOfRange ? kExitOutOfRange : kExitCalculationFailed;
+      const bool unreachable =
+          r.outcome == SeekResult::Outcome::OutOfRange || r.outcome == SeekResult::Outcome::Jumps;
+      return found ? kExitOk : unreachable ? kExitOutOfRange : kExitCalculationFailed;
     }
 
     // A study.

@@ -244,18 +244,24 @@ HoldingSpeed FindHoldingSpeed(const std::function<std::optional<double>(double)>
                               const std::vector<double>& speeds, const std::vector<std::optional<double>>& known) {
   HoldingSpeed answer;
   if (speeds.empty()) return answer;
+  // The answer is the speed from which the limit holds all the way up to the top speed.
+  // The hottest coolant need not fall as the speed rises (a fan that stops at a switch
+  // speed leaves the coolant hottest just there), so a lower speed that holds counts only
+  // where every speed above it holds too: the run of holding speeds is taken down from
+  // the top (solved afresh where the grid has no solution), and it ends at the highest
+  // speed that does not hold or has no solution.
+  const auto at = [&](std::size_t i) { return known[i] ? known[i] : hottest(speeds[i]); };
   std::size_t first = speeds.size();
-  bool anySolved = false;
-  for (std::size_t i = 0; i < speeds.size(); ++i) {
-    if (!known[i]) continue;
-    anySolved = true;
-    if (*known[i] <= limit) {
-      first = i;
-      break;
-    }
+  std::optional<double> ha, hb;  // hottest at the speed that ends the run and at the run's first
+  while (first > 0) {
+    ha = at(first - 1);
+    if (!ha || *ha > limit) break;
+    hb = ha;
+    --first;
   }
   if (first == speeds.size()) {
-    answer.flag = anySolved ? HoldingFlag::NeverHolds : HoldingFlag::NoSolution;
+    // Not even the top speed holds, or it has no solution.
+    answer.flag = ha ? HoldingFlag::NeverHolds : HoldingFlag::NoSolution;
     return answer;
   }
   if (first == 0) {
@@ -263,23 +269,15 @@ HoldingSpeed FindHoldingSpeed(const std::function<std::optional<double>(double)>
     answer.speed = speeds[0];
     return answer;
   }
-  // Between the speed before the first that holds (solved afresh where the grid has no
-  // solution there) and that one: regula falsi, the Illinois way, down to the tolerance.
-  const double tol = kHoldingSpeedTolerance;
-  double a = speeds[first - 1], b = speeds[first];
-  double fb = *known[first] - limit;
-  std::optional<double> ha = known[first - 1];
-  if (!ha) ha = hottest(a);
   if (!ha) {
     answer.flag = HoldingFlag::NoSolution;
     return answer;
   }
-  double fa = *ha - limit;
-  if (fa <= 0) {  // holds there after all (the grid had no solution at it)
-    answer.flag = HoldingFlag::Solved;
-    answer.speed = a;
-    return answer;
-  }
+  // Between the speed that ends the run and the run's first: regula falsi, the Illinois
+  // way, down to the tolerance.
+  const double tol = kHoldingSpeedTolerance;
+  double a = speeds[first - 1], b = speeds[first];
+  double fa = *ha - limit, fb = *hb - limit;
   int side = 0;
   for (int n = 0; n < kMaxSearchSolves; ++n) {
     const double slope = (fb - fa) / (b - a);

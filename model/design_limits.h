@@ -145,11 +145,14 @@ struct AmbientLimitAnswer {
 AmbientLimitAnswer FindAmbientLimit(const std::function<std::optional<double>(double)>& hottest, double limit,
                                     double start, double startHottest);
 
-// The lowest speed of the range speeds (ascending) at which hottest(speed) <= limit,
-// within kHoldingSpeedTolerance. known holds hottest at each of those speeds where it is
-// known already (nothing where there is no solution there): they bracket the answer,
-// which is then solved for between the last speed that does not hold and the first
-// that does.
+// The lowest speed of the range speeds (ascending) from which hottest(speed) <= limit
+// holds at every higher speed of the range, within kHoldingSpeedTolerance. known holds
+// hottest at each of those speeds where it is known already (nothing where the grid has
+// no solution there; hottest is asked there when the search needs it): they bracket the
+// answer, which is then solved for between the highest speed that does not hold and the
+// next one above it. Where the hottest does not fall steadily with speed (a fan that
+// runs at low speed), a lower speed that holds on its own is no answer: HoldsAtLowest
+// only where every speed of the range holds, NeverHolds where the top speed does not.
 HoldingSpeed FindHoldingSpeed(const std::function<std::optional<double>(double)>& hottest, double limit,
                               const std::vector<double>& speeds, const std::vector<std::optional<double>>& known);
 

@@ -380,6 +380,8 @@ SeekResult SeekWith(Solve& solve, SeekResult& result, double target, double from
   const double yTolerance = kSeekTolerance * std::max(1.0, std::fabs(target));
   const double xTolerance = 1e-9 * std::fabs(b - a);
   double bestX = std::fabs(fa) < std::fabs(fb) ? a : b, bestY = std::fabs(fa) < std::fabs(fb) ? ya : yb;
+  // fa and fb are halved at times: the outputs at the bracket's ends as solved.
+  double atA = ya, atB = yb;
   int kept = 0;  // +1 while a stays, -1 while b stays
   for (int step = 0; step < 200; ++step) {
     double x = (a * fb - b * fa) / (fb - fa);
@@ -403,17 +405,28 @@ SeekResult SeekWith(Solve& solve, SeekResult& result, double target, double from
     if ((f < 0) == (fb < 0)) {
       b = x;
       fb = f;
+      atB = y;
       if (kept > 0) fa *= 0.5;
       kept = kept > 0 ? kept + 1 : 1;
     } else {
       a = x;
       fa = f;
+      atA = y;
       if (kept < 0) fb *= 0.5;
       kept = kept < 0 ? kept - 1 : -1;
     }
     if (std::fabs(b - a) <= xTolerance) break;
   }
-  return found(bestX, bestY);
+  // The bracket has closed. Where the output steps across the target by no more than the
+  // solutions' own precision, the value beside the step is the answer; a larger step is a
+  // jump of the output, and no value reaches the target.
+  const double scale = std::max({1.0, std::fabs(target), std::fabs(result.atFrom), std::fabs(result.atTo)});
+  if (std::fabs(bestY - target) <= std::max(yTolerance, kSeekStepTolerance * scale)) return found(bestX, bestY);
+  result.outcome = SeekResult::Outcome::Jumps;
+  result.value = 0.5 * (a + b);
+  result.before = atA;  // a stays on the side of from, b on the side of to
+  result.after = atB;
+  return result;
 }
 
 }  // namespace

@@ -56,19 +56,26 @@ VariantResult SolveVariant(const CCoolingSystem& original, const std::vector<std
 // target, by bracketing and secant steps on real solutions of copies of the document.
 struct SeekResult {
   // Cancelled: progress answered false; nothing else of the result has meaning.
-  enum class Outcome { Found, OutOfRange, NoSolution, Cancelled } outcome = Outcome::NoSolution;
-  double value = 0;   // the parameter value found (Found)
-  double reached = 0;  // the output there
+  // Jumps: the output crosses the target only by a jump (a fan switching, an exchanger
+  // moved to another duct): no value of the range reaches it.
+  enum class Outcome { Found, OutOfRange, NoSolution, Jumps, Cancelled } outcome = Outcome::NoSolution;
+  double value = 0;   // the parameter value found (Found), or where the output jumps (Jumps)
+  double reached = 0;  // the output there (Found)
+  double before = 0, after = 0;  // Jumps: the output either side of the jump, from's side first
   double atFrom = 0, atTo = 0;  // the output at the ends of the range (NaN: no solution)
   int solves = 0;
 };
-// Found means the output lies within kSeekTolerance x max(1, |target|) of the target, or
-// that the bracket around the target has shrunk to a billionth of the range (where the
-// output jumps across the target, as a failing solution may make it do).
+// Found means the output lies within kSeekTolerance x max(1, |target|) of the target.
+// Where the bracket around the target shrinks to a billionth of the range without that,
+// the output steps across the target there: by the solutions' own precision (a loop
+// closes to about 1e-5 of its temperatures, single precision moves in steps of 1e-7),
+// Found with the output within kSeekStepTolerance x max(1, |target|, |output at either
+// end|) of the target; by more, Jumps.
 // Raises OxError when the parameter or the output is not one of the document.
 // progress (when given) is called after every solution with a rough share of the work
 // done; answering false stops the search (Outcome::Cancelled).
 inline constexpr double kSeekTolerance = 1e-6;
+inline constexpr double kSeekStepTolerance = 1e-4;
 SeekResult Seek(const CCoolingSystem& original, const std::string& parameter, const std::string& output,
                 double target, double from, double to, const std::function<bool(double)>& progress = {});
 // The range a goal seek searches when none is given: from half to twice the parameter's

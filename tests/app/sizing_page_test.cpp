@@ -36,6 +36,15 @@ TEST(SizingPage, SeekAnswersSayTheValueFoundOrTheOutputAtBothEnds) {
   r.atTo = kNaN;
   EXPECT_EQ(ox::SeekAnswerText(q, r).rfind("No solution at an end of the range or on the way: ", 0), 0u);
   EXPECT_NE(ox::SeekAnswerText(q, r).find("At 1 m: none"), std::string::npos);
+  r.outcome = ox::SeekResult::Outcome::Jumps;
+  r.value = 0.5000000001;
+  r.before = 106.25;
+  r.after = 103.5;
+  r.atTo = 98;
+  EXPECT_EQ(ox::SeekAnswerText(q, r),
+            "The target cannot be reached: Water Circuit/hottest_coolant jumps across 105 \u00b0C near "
+            "Water Circuit/Left Radiator/MatrixWidth = 0.5 m, from 106.25 \u00b0C to 103.5 \u00b0C.\n"
+            "At 0.25 m: 131.25 \u00b0C\nAt 1 m: 98 \u00b0C");
 }
 
 TEST(SizingPage, RangesOfferedAroundTheCurrentValue) {

@@ -239,6 +239,39 @@ TEST(Seek, RefusesATargetOutsideTheRangeWithTheOutputAtBothEnds) {
   EXPECT_GT(o["at_to"].get<double>(), 40);
 }
 
+// Fans that run below a switch speed: the road car's worst water temperature drops by a
+// step where the switch speed passes the grid row at 15 m/s, and no switch speed gives 130.
+TEST(Seek, SaysWhereTheOutputJumpsAcrossTheTargetAndWritesNothing) {
+  oxtest::TempDir dir;
+  const std::string written = dir.File("switched.csy");
+  const std::vector<std::string> args = {"seek", OX_SOURCE_DIR "/examples/road-car.csy", "--param",
+                                         "Oil Circuit/Oil Cooler/FanSwitchSpeed", "--output",
+                                         "Water Circuit/hottest_coolant@worst", "--target", "130", "--write", written};
+  const auto r = Cli(args);
+  EXPECT_EQ(r.status, 6) << r.err;
+  EXPECT_EQ(r.out.rfind("The target cannot be reached: Water Circuit/hottest_coolant@worst jumps across 130 deg C "
+                        "near Oil Circuit/Oil Cooler/FanSwitchSpeed = 15 m/s, from 149.",
+                        0),
+            0u)
+      << r.out;
+  EXPECT_NE(r.out.find("\n  at 7.5 m/s: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  at 30 m/s: "), std::string::npos) << r.out;
+  EXPECT_FALSE(std::ifstream(written).good());
+
+  std::vector<std::string> machine = args;
+  machine.push_back("--json");
+  const auto j = Cli(machine);
+  EXPECT_EQ(j.status, 6) << j.err;
+  const json o = json::parse(j.out);
+  EXPECT_FALSE(o["found"].get<bool>());
+  EXPECT_TRUE(o["value"].is_null());
+  EXPECT_TRUE(o["reached"].is_null());
+  EXPECT_NEAR(o["jump"]["near"].get<double>(), 15, 1e-6);
+  EXPECT_GT(o["jump"]["before"].get<double>(), 130);
+  EXPECT_LT(o["jump"]["after"].get<double>(), 130);
+  EXPECT_FALSE(std::ifstream(written).good());
+}
+
 TEST(Seek, RefusesNamesTheFileDoesNotHave) {
   struct Case {
     std::vector<std::string> args;

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "circuit_fixtures.h"
 #include "exchanger_fixtures.h"
@@ -199,6 +202,58 @@ TEST_F(DesignLimitsTest, LimitsOutOfReachAndHeatRejectionZero) {
       EXPECT_NEAR(l.ambientLimit[I][0], 110, ox::kAmbientLimitTolerance);
     }
     EXPECT_EQ(l.holding[0].flag, HoldingFlag::HoldsAtLowest);
+  }
+}
+
+// The holding speed is the speed from which the limit holds all the way up. A fan that
+// runs below 15 m/s cools the coolant at low speed; where it stops the coolant is hottest,
+// and the ram air takes over above: the low speeds that hold on the fan do not count.
+TEST(HoldingSpeed, HoldsFromTheSpeedAboveWhichEverySpeedHolds) {
+  const double limit = 115;
+  const std::vector<double> speeds = {0, 5, 10, 15, 20, 25, 30};
+  const auto fan = [](double v) { return v < 15 ? 100 + v : 130 - 2 * (v - 15); };  // 22.5 m/s
+  const auto falling = [](double v) { return 140 - v; };                            // 25 m/s
+  const auto rising = [](double v) { return v < 15 ? 100 + v : 105 + v / 2; };     // 120 at 30
+  using Hottest = std::function<std::optional<double>(double)>;
+  // The fan's case without a solution at one speed.
+  const auto failingAt = [&](double speed) {
+    return Hottest([&, speed](double v) { return v == speed ? std::nullopt : std::optional(fan(v)); });
+  };
+  const struct Case {
+    const char* what;
+    Hottest hottest;
+    std::vector<int> gaps;  // grid rows without a solution
+    HoldingFlag flag;
+    double speed;
+  } cases[] = {
+      {"a fan at low speed", fan, {}, HoldingFlag::Solved, 22.5},
+      {"falling all the way", falling, {}, HoldingFlag::Solved, 25},
+      {"the fan's peak under the limit", [&](double v) { return fan(v) - 20; }, {}, HoldingFlag::HoldsAtLowest, 0},
+      {"hotter again at the top", rising, {}, HoldingFlag::NeverHolds, 0},
+      // A row the grid has no solution at is solved afresh.
+      {"no solution in the grid at 25 and 30 m/s", fan, {5, 6}, HoldingFlag::Solved, 22.5},
+      {"no solution in the grid at 20 m/s", fan, {4}, HoldingFlag::Solved, 22.5},
+      {"no solution at 30 m/s", failingAt(30), {6}, HoldingFlag::NoSolution, 0},
+      {"no solution at 20 m/s", failingAt(20), {4}, HoldingFlag::NoSolution, 0},
+      {"no solution at 22.5 m/s", failingAt(22.5), {}, HoldingFlag::NoSolution, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::optional<double>> known;
+    for (double v : speeds) known.push_back(c.hottest(v));
+    for (int row : c.gaps) known[static_cast<std::size_t>(row)].reset();
+    std::vector<double> asked;
+    const ox::HoldingSpeed h = ox::FindHoldingSpeed(
+        [&](double v) {
+          asked.push_back(v);
+          return c.hottest(v);
+        },
+        limit, speeds, known);
+    EXPECT_EQ(h.flag, c.flag);
+    if (c.flag == HoldingFlag::Solved || c.flag == HoldingFlag::HoldsAtLowest)
+      EXPECT_NEAR(h.speed, c.speed, ox::kHoldingSpeedTolerance);
+    // Nothing below the highest speed of the grid that does not hold is asked for.
+    for (double v : asked) EXPECT_GE(v, 15) << v;
   }
 }
 

@@ -2,6 +2,7 @@
 // threads, and a thread's own platform services kept through the sweeps it runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -149,6 +150,42 @@ TEST(Seek, FindsTheValueAStudyPointGivesAndRefusesAnUnreachableTarget) {
   EXPECT_GT(shares[0], 0);
   EXPECT_LT(shares[0], shares[1]);
   EXPECT_LT(shares[2], 1);
+}
+
+// A parameter that moves an output only by steps: the bracket closes onto the step, and
+// the search says the output jumps there rather than taking the value beside it.
+TEST(Seek, AnOutputThatJumpsAcrossTheTargetIsNotReached) {
+  const auto road = Load("road-car");
+  const struct Case {
+    std::string parameter, output;
+    double target, from, to, near;
+  } cases[] = {
+      // Fans running below 15 m/s: they cool the grid row at 15 m/s once they run up to a
+      // switch speed above it.
+      {"Oil Circuit/Oil Cooler/FanSwitchSpeed", "Water Circuit/hottest_coolant@worst", 130, 7.5, 30, 15},
+      // The radiator in a duct of its own (0) or behind the oil cooler (1).
+      {"Water Circuit/Radiator/InDuctOf", "Water Circuit/hottest_coolant", 88, 0, 1, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameter);
+    const ox::SeekResult r = ox::Seek(*road, c.parameter, c.output, c.target, c.from, c.to);
+    EXPECT_EQ(r.outcome, ox::SeekResult::Outcome::Jumps);
+    EXPECT_NEAR(r.value, c.near, 1e-6);
+    // Across the target, and the output either side as a solution there gives it.
+    EXPECT_LT((r.before - c.target) * (r.after - c.target), 0);
+    const double step = 1e-6 * (c.to - c.from);
+    EXPECT_DOUBLE_EQ(r.before, ox::SolveVariant(*road, {c.parameter}, {c.near - step}, {c.output}).outputs[0]);
+    EXPECT_DOUBLE_EQ(r.after, ox::SolveVariant(*road, {c.parameter}, {c.near + step}, {c.output}).outputs[0]);
+  }
+  // A step no larger than the solutions' precision is no jump: the water's worst margin
+  // over its heat rejection closes onto one at 0 K, and the value beside it is the answer.
+  const std::string margin = "Water Circuit/margin@worst";
+  const ox::SeekResult r = ox::Seek(*road, "Water Circuit/HeatRejection", margin, 0, 39, 156);
+  ASSERT_EQ(r.outcome, ox::SeekResult::Outcome::Found);
+  EXPECT_GT(r.value, 39);
+  EXPECT_LT(r.value, 156);
+  const double scale = std::max({1.0, std::fabs(r.atFrom), std::fabs(r.atTo)});
+  EXPECT_LE(std::fabs(r.reached), ox::kSeekStepTolerance * scale);
 }
 
 // "In the duct of" as a study parameter: 0 a duct of its own, k the k-th other ducted
