@@ -250,8 +250,9 @@ TEST(HoldingSpeed, HoldsFromTheSpeedAboveWhichEverySpeedHolds) {
         },
         limit, speeds, known);
     EXPECT_EQ(h.flag, c.flag);
-    if (c.flag == HoldingFlag::Solved || c.flag == HoldingFlag::HoldsAtLowest)
+    if (c.flag == HoldingFlag::Solved || c.flag == HoldingFlag::HoldsAtLowest) {
       EXPECT_NEAR(h.speed, c.speed, ox::kHoldingSpeedTolerance);
+    }
     // Nothing below the highest speed of the grid that does not hold is asked for.
     for (double v : asked) EXPECT_GE(v, 15) << v;
   }
