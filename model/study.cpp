@@ -317,9 +317,10 @@ VariantResult SolveVariant(const CCoolingSystem& original, const std::vector<std
   try {
     // A value the document cannot take (a step count beyond 16 bits) fails its variant.
     for (std::size_t i = 0; i < parameters.size(); ++i) SetParameter(*doc, parameters[i], values[i]);
-    // A line of exchangers that validation refuses is not linked: solved, every exchanger
-    // would have a duct of its own, which is not the variant asked for.
-    result.failed = !doc->StackProblems().empty() || !doc->Refresh();
+    // A variant that validation refuses has no solution: its values are not a design (a
+    // fan curve out of order, a line of exchangers that would not be linked, ...).
+    std::string messages;
+    result.failed = !doc->IsValid(messages) || !doc->Refresh();
   } catch (const std::exception&) {
     result.failed = true;
   }

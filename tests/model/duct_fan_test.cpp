@@ -15,6 +15,7 @@
 #include "model/engine_circuit.h"
 #include "model/extrapolation.h"
 #include "model/parameters.h"
+#include "model/study.h"
 #include "numerics/kalto.h"
 #include "numerics/numtext.h"
 #include "numerics/platform.h"
@@ -386,6 +387,32 @@ TEST(DuctFanParameters, TheFansNumbersAreParametersOnlyWithAFan) {
   EXPECT_EQ(fan.curve[1].rise, 230);
   EXPECT_EQ(fan.switchSpeed, 20);
   EXPECT_EQ(ox::GetParameter(*doc, "Water Circuit/Radiator/FanCurve2Rise").value, 230);
+}
+
+}  // namespace
+
+namespace {
+
+// A study's variant is a design only where validation takes it: fan values out of
+// bounds fail their variants instead of giving numbers.
+TEST(DuctFanParameters, VariantsThatValidationRefusesFail) {
+  auto doc = MinimalFromRest(FanBelow30());
+  const std::string output = "Water Circuit/hottest_coolant";
+  struct Case {
+    const char* parameter;
+    double value;
+    bool failed;
+  };
+  for (const Case& c : std::vector<Case>{{"Water Circuit/Radiator/FanEfficiency", 0.5, false},
+                                         {"Water Circuit/Radiator/FanEfficiency", 0, true},
+                                         {"Water Circuit/Radiator/FanEfficiency", 1.5, true},
+                                         {"Water Circuit/Radiator/FanCurve2Flow", 5, true},
+                                         {"Water Circuit/Radiator/FanSwitchSpeed", -5, true}}) {
+    SCOPED_TRACE(testing::Message() << c.parameter << " = " << c.value);
+    const ox::VariantResult r = ox::SolveVariant(*doc, {c.parameter}, {c.value}, {output});
+    EXPECT_EQ(r.failed, c.failed);
+    EXPECT_EQ(std::isnan(r.outputs[0]), c.failed);
+  }
 }
 
 }  // namespace
