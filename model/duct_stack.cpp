@@ -31,11 +31,27 @@ struct Lines {
 
 std::string NameOf(const Member& m) { return "\"" + m.duct->Name() + "\" (" + m.circuit->Name() + ")"; }
 
-Lines ReadLines(const std::vector<std::unique_ptr<CDocumentItem>>& items) {
-  Lines lines;
+std::vector<CEngineCircuit*> CircuitsOf(const std::vector<std::unique_ptr<CDocumentItem>>& items) {
   std::vector<CEngineCircuit*> circuits;
   for (const auto& item : items)
     if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) circuits.push_back(circuit);
+  return circuits;
+}
+
+// A reference "<circuit key>:<element key>": the place of the circuit whose key and a
+// colon begin it (circuits.size() for none) and the element key after them.
+std::pair<std::size_t, std::string> SplitReference(const std::vector<CEngineCircuit*>& circuits,
+                                                   const std::string& ref) {
+  for (std::size_t c = 0; c < circuits.size(); ++c) {
+    const std::string prefix = circuits[c]->Key() + ":";
+    if (ref.compare(0, prefix.size(), prefix) == 0) return {c, ref.substr(prefix.size())};
+  }
+  return {circuits.size(), ""};
+}
+
+Lines ReadLines(const std::vector<std::unique_ptr<CDocumentItem>>& items) {
+  Lines lines;
+  const std::vector<CEngineCircuit*> circuits = CircuitsOf(items);
   for (std::size_t c = 0; c < circuits.size(); ++c)
     for (const auto& element : circuits[c]->Elements())
       if (auto* duct = element->AsDucted()) lines.members.push_back({circuits[c], duct, static_cast<int>(c)});
@@ -43,23 +59,17 @@ Lines ReadLines(const std::vector<std::unique_ptr<CDocumentItem>>& items) {
     const std::string& ref = rear.duct->InDuctOf();
     if (ref.empty()) continue;
     Member front;
-    // "<circuit key>:<element key>": the circuit whose key and a colon begin it.
-    for (std::size_t c = 0; c < circuits.size(); ++c) {
-      CEngineCircuit* circuit = circuits[c];
-      const std::string prefix = circuit->Key() + ":";
-      if (ref.compare(0, prefix.size(), prefix) != 0) continue;
-      const std::string key = ref.substr(prefix.size());
-      for (const auto& element : circuit->Elements())
+    const auto [c, key] = SplitReference(circuits, ref);
+    if (c < circuits.size())
+      for (const auto& element : circuits[c]->Elements())
         if (element->Key() == key) {
-          front.circuit = circuit;
+          front.circuit = circuits[c];
           front.duct = element->AsDucted();
           front.circuitOrder = static_cast<int>(c);
           if (!front.duct)
             lines.problems.push_back(NameOf(rear) + " is in the duct of \"" + element->Name() +
                                      "\", which is not a ducted heat exchanger");
         }
-      if (front.circuit) break;
-    }
     if (!front.circuit) {
       lines.problems.push_back(NameOf(rear) + " is in the duct of \"" + ref + "\", which does not exist");
       continue;
@@ -74,11 +84,9 @@ Lines ReadLines(const std::vector<std::unique_ptr<CDocumentItem>>& items) {
   return lines;
 }
 
-}  // namespace
-
-std::string CCoolingSystem::StackProblems() {
-  Lines lines = ReadLines(items_);
-  std::vector<std::string>& problems = lines.problems;
+// What is wrong with the lines: those met reading them, then those of the lines as a whole.
+std::vector<std::string> Problems(const Lines& lines) {
+  std::vector<std::string> problems = lines.problems;
   std::map<CDuctedHeatExchanger*, Member> memberOf;
   for (const Member& m : lines.members) memberOf[m.duct] = m;
 
@@ -154,15 +162,20 @@ std::string CCoolingSystem::StackProblems() {
       problems.push_back(pair.first.circuit->Name() + " has exchangers in the ducts of more than one other circuit");
   }
 
+  return problems;
+}
+
+}  // namespace
+
+std::string CCoolingSystem::StackProblems() {
   std::string text;
-  for (const std::string& p : problems) text += p + kCrLf;
+  for (const std::string& p : Problems(ReadLines(items_))) text += p + kCrLf;
   return text;
 }
 
 void CCoolingSystem::LinkStacks() {
-  const bool linked = StackProblems().empty();
   Lines lines = ReadLines(items_);
-  if (!linked) lines.frontOf.clear();
+  if (!Problems(lines).empty()) lines.frontOf.clear();
   std::map<CDuctedHeatExchanger*, CDuctedHeatExchanger*> rearOf;
   for (const auto& [rear, front] : lines.frontOf) rearOf[front.duct] = rear;
   for (const Member& m : lines.members) {
@@ -195,21 +208,16 @@ void CCoolingSystem::LinkStacks() {
 }
 
 void CCoolingSystem::MendDuctReferences() {
-  std::vector<CEngineCircuit*> circuits;
-  for (const auto& item : items_)
-    if (auto* circuit = dynamic_cast<CEngineCircuit*>(item.get())) circuits.push_back(circuit);
+  const std::vector<CEngineCircuit*> circuits = CircuitsOf(items_);
   for (CEngineCircuit* rearCircuit : circuits)
     for (const auto& element : rearCircuit->Elements()) {
       auto* duct = element->AsDucted();
       if (!duct || duct->InDuctOf().empty()) continue;
-      const std::string& ref = duct->InDuctOf();
-      for (CEngineCircuit* circuit : circuits) {
-        const std::string prefix = circuit->Key() + ":";
-        if (ref.compare(0, prefix.size(), prefix) != 0) continue;
-        auto renamed = circuit->Rekeyed().find(ref.substr(prefix.size()));
-        if (renamed != circuit->Rekeyed().end()) duct->SetInDuctOf(prefix + renamed->second);
-        break;
-      }
+      const auto [c, key] = SplitReference(circuits, duct->InDuctOf());
+      if (c == circuits.size()) continue;
+      const auto& rekeyed = circuits[c]->Rekeyed();
+      if (auto renamed = rekeyed.find(key); renamed != rekeyed.end())
+        duct->SetInDuctOf(circuits[c]->Key() + ":" + renamed->second);
     }
   for (CEngineCircuit* circuit : circuits) circuit->ForgetRekeyed();
 }
